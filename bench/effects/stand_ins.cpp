@@ -1,5 +1,5 @@
 // stand_ins.cpp - the canvas and a silent console for the benchmarks.
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/text_screen.h"
 
 uint8_t EffectCanvas[CanvasCells];

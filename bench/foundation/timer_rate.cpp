@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 
 namespace {
 void count_tick() { port_out(0x20, 0x20); }

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontend/term_pace.h"
-#include "platform/frontend/term_paint.h"
-#include "platform/pc.h"
+#include "program/terminal/term_pace.h"
+#include "program/terminal/term_paint.h"
+#include "machines/pc/pc.h"
 #include "shell/entry.h"
 
 namespace {
@@ -50,7 +50,7 @@ void BM_ShowBytes(benchmark::State& state) {
         {frontend::TerminalByteRate, frontend::TerminalByteBurst}};
     for (int i = 0; i < CaseCount; ++i)
       painters[i].configure(Cases[i].columns, Cases[i].rows, Cases[i].depth, true);
-    auto screen = std::make_unique<pc::Screen>();
+    auto screen = std::make_unique<video::Screen>();
     std::string out;
     bool running = false;
     uint64_t start_ticks = 0;

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/audio/live_output.h"
-#include "platform/pc.h"
+#include "program/sound/live_output.h"
+#include "machines/pc/pc.h"
 #include "shell/entry.h"
 
 int main() {

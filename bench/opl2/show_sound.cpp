@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/audio/recorder.h"
-#include "platform/pc.h"
+#include "program/sound/recorder.h"
+#include "machines/pc/pc.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/opl2/opl2.h"
+#include "devices/opl2/opl2.h"
 
 namespace {
 

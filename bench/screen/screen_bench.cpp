@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/block_words.h"
 #include "screen/cga.h"
 #include "screen/crunched.h"

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/video/render.h"
+#include "devices/video/render.h"
 
 namespace {
 
-std::unique_ptr<pc::Screen> make_screen(uint8_t mode) {
-  auto s = std::make_unique<pc::Screen>();
+std::unique_ptr<video::Screen> make_screen(uint8_t mode) {
+  auto s = std::make_unique<video::Screen>();
   std::memset(s.get(), 0, sizeof *s);
   s->mode = mode;
   for (uint32_t i = 0; i < sizeof s->memory; ++i)
-    s->memory[i] = mode == pc::ModeText && i % 2 == 0 ? 0xB0 : uint8_t(i * 37 + i / 80);
+    s->memory[i] = mode == video::ModeText && i % 2 == 0 ? 0xB0 : uint8_t(i * 37 + i / 80);
   return s;
 }
 
@@ -31,9 +31,9 @@ void render_mode(benchmark::State& state, uint8_t mode) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RenderText(benchmark::State& state) { render_mode(state, pc::ModeText); }
-void BM_RenderCga4(benchmark::State& state) { render_mode(state, pc::ModeCga4); }
-void BM_RenderCga6(benchmark::State& state) { render_mode(state, pc::ModeCga6); }
+void BM_RenderText(benchmark::State& state) { render_mode(state, video::ModeText); }
+void BM_RenderCga4(benchmark::State& state) { render_mode(state, video::ModeCga4); }
+void BM_RenderCga6(benchmark::State& state) { render_mode(state, video::ModeCga6); }
 
 BENCHMARK(BM_RenderText);
 BENCHMARK(BM_RenderCga4);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/cga.h"
 
 namespace {

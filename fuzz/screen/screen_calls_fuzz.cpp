@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/block_words.h"
 #include "screen/cga.h"
 #include "screen/sparkle.h"

@@ -8,7 +8,7 @@
 #include "effects/tunnel.h"
 
 #include "data/data.h"
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "shell/random.h"
 
 namespace {

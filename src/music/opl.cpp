@@ -5,7 +5,7 @@
 // chip needs after each port write are made of status-port reads alone.
 #include "music/opl.h"
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 
 uint16_t opl_port = 0x388;  // AdLib address/status port
 

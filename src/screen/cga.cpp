@@ -2,7 +2,7 @@
 #include "screen/cga.h"
 
 #include "data/data.h"
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/text_screen.h"
 
 constexpr uint32_t CgaBytes = 0x4000;        // both banks with their gaps

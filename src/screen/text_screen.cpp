@@ -1,6 +1,6 @@
 #include "screen/text_screen.h"
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 
 uint8_t* const TextScreen = video_memory;
 uint8_t ShadowPage[TextPageBytes];

@@ -7,7 +7,7 @@
 // nothing while it runs.  It leaves text mode 3 with bright backgrounds, a
 // black page and the visored bust in the ShadowPage.
 #include "data/data.h"
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/cga.h"
 #include "screen/crunched.h"
 #include "screen/sparkle.h"

@@ -9,7 +9,7 @@
 
 #include "effects/bars.h"
 #include "effects/tunnel.h"
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/text_screen.h"
 #include "shell/main_loop.h"
 #include "shell/timer.h"

@@ -11,7 +11,7 @@
 #include "effects/model.h"
 #include "effects/painter.h"
 #include "effects/tunnel.h"
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/text_screen.h"
 #include "script/script.h"
 #include "shell/random.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 
 // Ticks since start_timer, wrapping at 65536.  Written only by the service;
 // read by the main loop with read_tick_count.

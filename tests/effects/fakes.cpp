@@ -1,6 +1,6 @@
 #include "tests/effects/fakes.h"
 
-#include "platform/machine.h"
+#include "boundary/machine.h"
 #include "screen/text_screen.h"
 
 namespace fakes {

@@ -1,7 +1,7 @@
 # Fails when a core source includes a system or library header other than
 # <cstdint> and <cstddef>.
 set(bad "")
-foreach(dir shell script screen effects music data)
+foreach(dir shell script screen effects music data boundary)
   file(GLOB_RECURSE files ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
   foreach(f IN LISTS files)
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(Machine, ConsoleWritesLinesWrapsAndScrolls) {
   EXPECT_EQ(row(1), "y");
   for (int i = 0; i < 24; ++i) dos_print("\n");  // 24 more line feeds: one scroll
   EXPECT_EQ(row(0), "y");
-  pc::Screen s;
+  video::Screen s;
   pc::copy_screen(s);
   EXPECT_EQ(s.cursor_row, 24);
   EXPECT_EQ(s.cursor_column, 1);
@@ -50,15 +50,15 @@ TEST_F(Machine, ConsoleColoursFollowTheAnsiDriver) {
 TEST_F(Machine, ModeSetsClearTheMemoryAsTheBiosDoes) {
   video_memory[5] = 0x42;
   bios_video(0x0006, 0);
-  EXPECT_EQ(pc::video_mode(), pc::ModeCga6);
+  EXPECT_EQ(pc::video_mode(), video::ModeCga6);
   for (uint32_t i = 0; i < VideoMemorySize; ++i) ASSERT_EQ(video_memory[i], 0) << i;
   bios_video(0x0003, 0);
-  EXPECT_EQ(pc::video_mode(), pc::ModeText);
+  EXPECT_EQ(pc::video_mode(), video::ModeText);
   for (uint32_t i = 0; i < VideoMemorySize; i += 2) {
     ASSERT_EQ(video_memory[i], 0x20);
     ASSERT_EQ(video_memory[i + 1], 0x07);
   }
-  pc::Screen s;
+  video::Screen s;
   pc::copy_screen(s);
   EXPECT_FALSE(s.bright_background);
   bios_video(0x1003, 0);

@@ -1,7 +1,7 @@
 // The shared command line.
 #include <gtest/gtest.h>
 
-#include "platform/frontend/options.h"
+#include "program/options.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "effects/tunnel.h"
 #include "music/replay.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/text_screen.h"
 #include "shell/entry.h"
 #include "shell/main_loop.h"
@@ -418,8 +418,8 @@ TEST_F(Shell, StartUpAndShutdownInOrder) {
   EXPECT_EQ(dos_get_vector(8), pc::bios_timer_handler());
   EXPECT_EQ(pc::timer_divisor(), 65536u);
   // Text mode 3, and the last output, ESC [2J, left a blank page.
-  EXPECT_EQ(pc::video_mode(), pc::ModeText);
-  pc::Screen screen;
+  EXPECT_EQ(pc::video_mode(), video::ModeText);
+  video::Screen screen;
   pc::copy_screen(screen);
   for (int i = 0; i < 4000; i += 2) {
     ASSERT_EQ(screen.memory[i], 0x20);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/text_screen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "devices/cp437/cp437.h"
 
 namespace {
 

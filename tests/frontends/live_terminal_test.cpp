@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "devices/cp437/cp437.h"
 #include "reference_show.h"
 
 namespace {
@@ -114,7 +114,7 @@ bool have_tmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
 const std::string Program = std::string(LUMO_PROGRAM) + " --terminal n";
 
 // The text page as the lines a pane of 80 x 25 shows.
-std::string page_text(const pc::Screen& s) {
+std::string page_text(const video::Screen& s) {
   std::string text;
   for (int r = 0; r < 25; ++r) {
     std::string line;
@@ -140,7 +140,7 @@ TEST(LiveTerminal, PaneShowsTheTextPageOfAStillFrame) {
   int first = reference::first_still_run(StillFrames);
   ASSERT_GE(first, 0) << "the show has no text picture that stays " << StillFrames << " frames";
   int frame = first + StillFrames / 2;
-  const pc::Screen& expected = reference::show_frames()[std::size_t(frame)];
+  const video::Screen& expected = reference::show_frames()[std::size_t(frame)];
 
   auto start = Clock::now();
   Pane pane(Program);

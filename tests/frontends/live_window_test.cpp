@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/video/render.h"
+#include "devices/video/render.h"
 #include "reference_show.h"
 
 namespace {

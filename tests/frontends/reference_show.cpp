@@ -10,16 +10,16 @@ namespace {
 
 constexpr int Frames = 2292;
 
-bool same_text(const pc::Screen& a, const pc::Screen& b) {
-  return a.mode == pc::ModeText && b.mode == pc::ModeText &&
+bool same_text(const video::Screen& a, const video::Screen& b) {
+  return a.mode == video::ModeText && b.mode == video::ModeText &&
          a.bright_background == b.bright_background &&
          std::memcmp(a.memory, b.memory, 4000) == 0;
 }
 
 }  // namespace
 
-const std::vector<pc::Screen>& show_frames() {
-  static std::vector<pc::Screen> frames;
+const std::vector<video::Screen>& show_frames() {
+  static std::vector<video::Screen> frames;
   if (!frames.empty()) return frames;
   frames.resize(Frames);
   // Frame f is on the screen once the pass that processed tick 4f has
@@ -53,7 +53,7 @@ const std::vector<pc::Screen>& show_frames() {
 }
 
 int first_still_run(int length) {
-  const std::vector<pc::Screen>& f = show_frames();
+  const std::vector<video::Screen>& f = show_frames();
   int start = 0;
   for (int i = 1; i < int(f.size()); ++i) {
     if (!same_text(f[std::size_t(i)], f[std::size_t(start)])) start = i;

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 
 namespace reference {
 
 // The screens of frames 0..2291 (index = frame), from one run with sound
 // off; made on the first call.
-const std::vector<pc::Screen>& show_frames();
+const std::vector<video::Screen>& show_frames();
 
 // The first frame of the first run of at least `length` frames whose text
 // screens are all the same, or -1.  The live tests look at the middle of

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/term_keys.h"
+#include "program/terminal/term_keys.h"
 
 namespace {
 

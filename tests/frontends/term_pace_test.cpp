@@ -1,7 +1,7 @@
 // The terminal's byte budget.
 #include <gtest/gtest.h>
 
-#include "platform/frontend/term_pace.h"
+#include "program/terminal/term_pace.h"
 
 namespace {
 

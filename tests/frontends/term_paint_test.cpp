@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/frontend/term_paint.h"
-#include "platform/video/render.h"
+#include "devices/cp437/cp437.h"
+#include "program/terminal/term_paint.h"
+#include "devices/video/render.h"
 
 namespace {
 
@@ -118,10 +118,10 @@ struct ModelTerminal {
 };
 
 // A page of random cells; bright backgrounds on.
-std::unique_ptr<pc::Screen> random_text_screen(uint32_t seed) {
-  auto s = std::make_unique<pc::Screen>();
+std::unique_ptr<video::Screen> random_text_screen(uint32_t seed) {
+  auto s = std::make_unique<video::Screen>();
   std::memset(s.get(), 0, sizeof *s);
-  s->mode = pc::ModeText;
+  s->mode = video::ModeText;
   s->bright_background = true;
   std::mt19937 rng(seed);
   for (int i = 0; i < 4000; ++i) s->memory[i] = uint8_t(rng());
@@ -130,7 +130,7 @@ std::unique_ptr<pc::Screen> random_text_screen(uint32_t seed) {
 
 // Checks that the model shows the page's cells at (top, left), with the
 // colours the page asks for (where the glyph shows them).
-void expect_shows_page(ModelTerminal& t, const pc::Screen& s, int top, int left, ColourDepth depth) {
+void expect_shows_page(ModelTerminal& t, const video::Screen& s, int top, int left, ColourDepth depth) {
   int wrong = 0;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
@@ -243,11 +243,11 @@ TEST(TermPainter, NearestOf256Colours) {
 // A CGA screen in mode m with every pixel of line y and column x given by
 // pixel(x, y).
 template <class F>
-std::unique_ptr<pc::Screen> cga_screen(uint8_t mode, F pixel) {
-  auto s = std::make_unique<pc::Screen>();
+std::unique_ptr<video::Screen> cga_screen(uint8_t mode, F pixel) {
+  auto s = std::make_unique<video::Screen>();
   std::memset(s.get(), 0, sizeof *s);
   s->mode = mode;
-  int width = mode == pc::ModeCga6 ? 640 : 320, bits = mode == pc::ModeCga6 ? 1 : 2;
+  int width = mode == video::ModeCga6 ? 640 : 320, bits = mode == video::ModeCga6 ? 1 : 2;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < width; ++x) {
       uint32_t at = (y & 1 ? 0x2000u : 0u) + uint32_t(80 * (y >> 1)) + uint32_t(x * bits / 8);
@@ -259,7 +259,7 @@ std::unique_ptr<pc::Screen> cga_screen(uint8_t mode, F pixel) {
 
 TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   // 160 x 50 holds a 133 x 50 area from column 13; its pixels are 2 x 3 a cell.
-  auto left_half = cga_screen(pc::ModeCga6, [](int x, int) { return x < 320 ? 1 : 0; });
+  auto left_half = cga_screen(video::ModeCga6, [](int x, int) { return x < 320 ? 1 : 0; });
   TermPainter p;
   p.configure(160, 50, ColourDepth::True, false);
   std::string out;
@@ -274,7 +274,7 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   EXPECT_EQ(t.at(0, 13).fg, 0xFFFFFF);
 
   // Only the picture under the top left pixel of the first cell lit.
-  auto dot = cga_screen(pc::ModeCga6, [](int x, int y) { return x < 2 && y == 0 ? 1 : 0; });
+  auto dot = cga_screen(video::ModeCga6, [](int x, int y) { return x < 2 && y == 0 ? 1 : 0; });
   out.clear();
   p.paint(*dot, true, out);
   t.play(out);
@@ -283,7 +283,7 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   EXPECT_EQ(t.at(25, 20).ch, U' ');
 
   // The left column of a cell lit: the left half block, not a sextant.
-  auto column = cga_screen(pc::ModeCga6, [](int x, int y) { return x < 2 && y < 4 ? 1 : 0; });
+  auto column = cga_screen(video::ModeCga6, [](int x, int y) { return x < 2 && y < 4 ? 1 : 0; });
   out.clear();
   p.paint(*column, true, out);
   t.play(out);
@@ -292,7 +292,7 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
 
 TEST(TermPainter, Mode4InHalfBlocksOfMeanColour) {
   // Top half of the picture cyan (1), bottom half magenta (2).
-  auto s = cga_screen(pc::ModeCga4, [](int, int y) { return y < 100 ? 1 : 2; });
+  auto s = cga_screen(video::ModeCga4, [](int, int y) { return y < 100 ? 1 : 2; });
   TermPainter p;
   p.configure(80, 25, ColourDepth::True, false);  // area 66 x 25 from column 7
   std::string out;
@@ -306,7 +306,7 @@ TEST(TermPainter, Mode4InHalfBlocksOfMeanColour) {
 
   // Alternate lines cyan and white, four lines under each half block: every
   // half block is their mean.
-  auto stripes = cga_screen(pc::ModeCga4, [](int, int y) { return y & 1 ? 3 : 1; });
+  auto stripes = cga_screen(video::ModeCga4, [](int, int y) { return y & 1 ? 3 : 1; });
   out.clear();
   p.paint(*stripes, true, out);
   t.play(out);

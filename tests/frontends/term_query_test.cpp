@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/frontend/term_query.h"
+#include "program/terminal/term_query.h"
 
 
 namespace {

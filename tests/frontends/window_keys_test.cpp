@@ -1,7 +1,7 @@
 // SDL key presses as DOS keys.
 #include <gtest/gtest.h>
 
-#include "platform/frontend/window_keys.h"
+#include "program/window/window_keys.h"
 
 #ifdef LUMO_HAVE_SDL2
 #include <SDL.h>

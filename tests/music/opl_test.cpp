@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "music/opl.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "rad_builder.h"
 
 using radtest::Write;

@@ -3,7 +3,7 @@
 
 #include "music/replay.h"
 #include "music/tune.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 
 namespace radtest {
 

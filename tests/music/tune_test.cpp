@@ -4,7 +4,7 @@
 #include "music/opl.h"
 #include "music/replay.h"
 #include "music/tune.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "rad_builder.h"
 
 using radtest::Entry;

@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "measure.h"
-#include "platform/audio/dro.h"
-#include "platform/audio/output_stage.h"
-#include "platform/audio/recorder.h"
-#include "platform/audio/tick_clock.h"
-#include "platform/audio/wav.h"
-#include "platform/pc.h"
+#include "program/sound/dro.h"
+#include "devices/sound/output_stage.h"
+#include "program/sound/recorder.h"
+#include "devices/sound/tick_clock.h"
+#include "program/sound/wav.h"
+#include "machines/pc/pc.h"
 
 using namespace measure;
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "measure.h"
-#include "platform/opl2/opl2.h"
+#include "devices/opl2/opl2.h"
 
 using namespace measure;
 

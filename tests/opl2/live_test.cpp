@@ -14,8 +14,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/audio/live_output.h"
-#include "platform/pc.h"
+#include "program/sound/live_output.h"
+#include "machines/pc/pc.h"
 
 namespace {
 

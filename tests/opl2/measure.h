@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/opl2/opl2.h"
+#include "devices/opl2/opl2.h"
 
 namespace measure {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "measure.h"
-#include "platform/opl2/opl2.h"
+#include "devices/opl2/opl2.h"
 
 using namespace measure;
 

@@ -10,7 +10,7 @@
 #include "item_source.h"
 #include "picture.h"
 #include "pictures.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/cga.h"
 
 namespace {

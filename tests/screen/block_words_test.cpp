@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/block_words.h"
 #include "screen/text_screen.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/cga.h"
 
 namespace {

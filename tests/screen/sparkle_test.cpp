@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "machines/pc/pc.h"
 #include "screen/sparkle.h"
 #include "screen/text_screen.h"
 #include "shell/random.h"

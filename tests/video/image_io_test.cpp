@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/image_io.h"
+#include "program/files/image_io.h"
 
 namespace {
 
-void put_cell(pc::Screen& s, int row, int column, uint8_t ch, uint8_t attr) {
+void put_cell(video::Screen& s, int row, int column, uint8_t ch, uint8_t attr) {
   s.memory[2 * (80 * row + column)] = ch;
   s.memory[2 * (80 * row + column) + 1] = attr;
 }
 
-void put_text(pc::Screen& s, int row, int column, const char* text, uint8_t attr) {
+void put_text(video::Screen& s, int row, int column, const char* text, uint8_t attr) {
   for (; *text; ++text) put_cell(s, row, column++, uint8_t(*text), attr);
 }
 
@@ -25,9 +25,9 @@ void put_text(pc::Screen& s, int row, int column, const char* text, uint8_t attr
 // left in 15 foreground colours on black, on the right in white on the 16
 // backgrounds of the bright-background setting; a double frame around each
 // and a row of line characters whose ninth columns must join.
-void all_characters_page(pc::Screen& s) {
+void all_characters_page(video::Screen& s) {
   std::memset(&s, 0, sizeof s);
-  s.mode = pc::ModeText;
+  s.mode = video::ModeText;
   s.bright_background = true;
   put_text(s, 0, 2, "All 256 characters, 16 per row, codes 00h-FFh", 0x0F);
   for (int r = 0; r < 16; ++r) {
@@ -61,11 +61,11 @@ void all_characters_page(pc::Screen& s) {
 // A mode-4 test card: the four colours in vertical bars on the top half,
 // one-pixel diagonals in cyan and magenta below, a white frame on the
 // screen's edge; and a mode-6 card of checkers and stripes.
-void cga_test_card(pc::Screen& s, uint8_t mode) {
+void cga_test_card(video::Screen& s, uint8_t mode) {
   std::memset(&s, 0, sizeof s);
   s.mode = mode;
-  int width = mode == pc::ModeCga4 ? 320 : 640;
-  int bits = mode == pc::ModeCga4 ? 2 : 1;
+  int width = mode == video::ModeCga4 ? 320 : 640;
+  int bits = mode == video::ModeCga4 ? 2 : 1;
   auto set = [&](int x, int y, int colour) {
     uint8_t& b = s.memory[(y & 1 ? 0x2000 : 0) + 80 * (y / 2) + x * bits / 8];
     int shift = 8 - bits - (x * bits) % 8;
@@ -76,9 +76,9 @@ void cga_test_card(pc::Screen& s, uint8_t mode) {
     for (int x = 0; x < width; ++x) {
       int colour;
       if (x == 0 || y == 0 || x == width - 1 || y == 199) colour = top;
-      else if (y < 100) colour = mode == pc::ModeCga4 ? x * 4 / width : (x / 8 + y / 8) % 2;
+      else if (y < 100) colour = mode == video::ModeCga4 ? x * 4 / width : (x / 8 + y / 8) % 2;
       else if ((x - y) % 16 == 0) colour = 1;
-      else if ((x + y) % 16 == 0) colour = mode == pc::ModeCga4 ? 2 : 1;
+      else if ((x + y) % 16 == 0) colour = mode == video::ModeCga4 ? 2 : 1;
       else colour = 0;
       set(x, y, colour);
     }
@@ -86,7 +86,7 @@ void cga_test_card(pc::Screen& s, uint8_t mode) {
 }
 
 // Renders, writes, reads back and compares every pixel.
-void round_trip(const pc::Screen& s, const std::string& path) {
+void round_trip(const video::Screen& s, const std::string& path) {
   auto frame = std::make_unique<video::Frame>();
   video::render_screen(s, true, *frame);
   std::string error;
@@ -101,12 +101,12 @@ void round_trip(const pc::Screen& s, const std::string& path) {
 }
 
 TEST(Png, RoundTripOfRenderedPages) {
-  auto s = std::make_unique<pc::Screen>();
+  auto s = std::make_unique<video::Screen>();
   all_characters_page(*s);
   round_trip(*s, "all_characters.png");
-  cga_test_card(*s, pc::ModeCga4);
+  cga_test_card(*s, video::ModeCga4);
   round_trip(*s, "cga_mode4.png");
-  cga_test_card(*s, pc::ModeCga6);
+  cga_test_card(*s, video::ModeCga6);
   round_trip(*s, "cga_mode6.png");
 }
 

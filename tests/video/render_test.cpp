@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/video/render.h"
+#include "devices/video/render.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(screen.get(), 0, sizeof *screen);
-    screen->mode = pc::ModeText;
+    screen->mode = video::ModeText;
     // Paint the frame with a colour no mode produces, so that a pixel the
     // renderer forgot shows up.
     for (uint32_t& p : frame->pixels) p = 0x123456;
@@ -35,7 +35,7 @@ class Render : public ::testing::Test {
   void render(bool blink_visible = true) { video::render_screen(*screen, blink_visible, *frame); }
   uint32_t at(int x, int y) const { return frame->pixels[y * FrameWidth + x]; }
 
-  std::unique_ptr<pc::Screen> screen = std::make_unique<pc::Screen>();
+  std::unique_ptr<video::Screen> screen = std::make_unique<video::Screen>();
   std::unique_ptr<video::Frame> frame = std::make_unique<video::Frame>();
 };
 
@@ -192,7 +192,7 @@ TEST(Palette, Mode4IsBrightPaletteOne) {
 // Mode 4: byte 1Bh holds pixels 0, 1, 2, 3 from the left.  Source pixel p
 // covers the frame columns whose centres fall on it: 0-1, 2-3, 4-6, 7-8.
 TEST_F(Render, Mode4PixelsAndBanks) {
-  screen->mode = pc::ModeCga4;
+  screen->mode = video::ModeCga4;
   screen->memory[0x0000] = 0x1B;           // line 0, pixels 0-3
   screen->memory[0x2000] = 0xE4;           // line 1: the same colours reversed
   screen->memory[0x2000 + 80 * 99 + 79] = 0x03;  // line 199, pixel 319 white
@@ -216,7 +216,7 @@ TEST_F(Render, Mode4PixelsAndBanks) {
 // Mode 6: one bit per pixel, bit 7 leftmost, even lines from 0, odd lines
 // from 2000h.
 TEST_F(Render, Mode6BitsOnBothBanks) {
-  screen->mode = pc::ModeCga6;
+  screen->mode = video::ModeCga6;
   screen->memory[0x0000] = 0x80;                 // line 0, pixel 0
   screen->memory[0x2000 + 79] = 0x01;            // line 1, pixel 639
   screen->memory[80 * 99 + 40] = 0x40;           // line 198, pixel 321
@@ -279,8 +279,8 @@ TEST_P(Widening, EverySourcePixelKeepsItsColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Widening,
-                         ::testing::Values(WideningCase{pc::ModeCga4, 0x1B, 320, 2, 3},
-                                           WideningCase{pc::ModeCga4, 0xCC, 320, 2, 3},
-                                           WideningCase{pc::ModeCga6, 0xAA, 640, 1, 2}));
+                         ::testing::Values(WideningCase{video::ModeCga4, 0x1B, 320, 2, 3},
+                                           WideningCase{video::ModeCga4, 0xCC, 320, 2, 3},
+                                           WideningCase{video::ModeCga6, 0xAA, 640, 1, 2}));
 
 }  // namespace

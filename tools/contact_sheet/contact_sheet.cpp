@@ -13,8 +13,8 @@
 #include "cga_image.h"
 #include "data/data.h"
 #include "picture.h"
-#include "platform/video/image_io.h"
-#include "platform/video/render.h"
+#include "program/files/image_io.h"
+#include "devices/video/render.h"
 
 namespace {
 
@@ -58,16 +58,16 @@ void caption(std::vector<uint32_t>& sheet, int width, int x, int y, const std::s
 }
 
 // The adapter as it shows item: its stream decoded onto zeroed memory.
-void decode_item(const Item& item, pc::Screen& screen) {
+void decode_item(const Item& item, video::Screen& screen) {
   std::memset(&screen, 0, sizeof screen);
   screen.bright_background = true;
   if (item.cga) {
-    screen.mode = pc::ModeCga4;
+    screen.mode = video::ModeCga4;
     std::vector<uint8_t> memory =
         cgapic::decode_runs(std::vector<uint8_t>(item.bytes, item.bytes + *item.length));
     std::memcpy(screen.memory, memory.data(), std::min(memory.size(), sizeof screen.memory));
   } else {
-    screen.mode = pc::ModeText;
+    screen.mode = video::ModeText;
     crunch::decode_stream(item.bytes, *item.length, screen.memory);
   }
 }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   constexpr int Width = Gap + SheetColumns * (video::FrameWidth + Gap);
   constexpr int Height = Gap + SheetRows * (Caption + video::FrameHeight + Gap);
   std::vector<uint32_t> sheet(size_t(Width) * Height, Page);
-  static pc::Screen screen;
+  static video::Screen screen;
   static video::Frame frame;
   for (int i = 0; i < Count; ++i) {
     const Item& item = Items[i];

@@ -1,12 +1,12 @@
 // cp437.h - the console font's glyphs for the characters of IBM code page
 // 437, found through their Unicode code points (Cp437CodePoints, in
-// src/platform/cp437.h).
+// src/devices/cp437/cp437.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "devices/cp437/cp437.h"
 #include "psf.h"
 
 namespace cp437 {

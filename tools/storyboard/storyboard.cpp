@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/headless.h"
-#include "platform/video/image_io.h"
-#include "platform/video/render.h"
+#include "program/headless/headless.h"
+#include "program/files/image_io.h"
+#include "devices/video/render.h"
 
 namespace {
 

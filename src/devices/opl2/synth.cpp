@@ -1,0 +1,364 @@
+// synth.cpp - sample generation: the two LFOs, the phase generator and the
+// operator output through the log-sine and exponent tables, summed over the
+// nine channels.
+//
+// Work is done in blocks of at most 1024 samples that never cross a
+// multiple of 1024 in the chip's sample count, because the vibrato LFO
+// moves every 1024 samples: inside a block every phase step is constant.
+// The tremolo LFO moves every 64 samples; like an envelope step, that is
+// an event that splits the sample loops of the operators it reaches.
+// Inside a block the sample loops keep each operator's phase, attenuation
+// and envelope timing in locals: the phase runs on past 20 bits (only its
+// bits 10-19 are read) and is cut back to 20 bits at the block's end, and
+// the attenuation is recomputed only at those events.  The two phases of a
+// channel share one 64-bit word, the modulator's in the low half and the
+// carrier's in the high half, and advance with one addition: from below
+// 2^20, 1024 steps of at most (1030 << 7) * 15 (the largest frequency
+// number with vibrato, block 7, multiplier 15) reach 2026110975, so the
+// low half never carries into the high one.
+#include "devices/opl2/envelope.h"
+#include "devices/opl2/opl2.h"
+#include "devices/opl2/tables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace opl2 {
+namespace {
+
+constexpr uint32_t BlockSize = 1024;
+
+// The tremolo LFO moves on the sample counts that are multiples of this.
+constexpr uint32_t TremoloPeriod = 64;
+
+// Tremolo: a triangle over 210 positions of 64 samples (3.7 Hz), rising
+// 0..104 and falling back; the attenuation it adds, in envelope units, is
+// the position / 4 (0..26, 4.875 dB) for the deep setting and / 16 (0..6,
+// 1.125 dB) for the shallow one.  The position is taken from the sample
+// count, so the LFO restarts only after 2^32 samples (24 hours).
+uint16_t tremolo_attenuation(const Chip& chip, uint32_t t) {
+  uint32_t pos = (t >> 6) % 210;
+  uint32_t tri = pos < 105 ? pos : 209 - pos;
+  return uint16_t(chip.deep_tremolo ? tri >> 2 : tri >> 4);
+}
+
+// Vibrato: eight positions of 1024 samples (6.07 Hz) that add 0, +1/2,
+// +1, +1/2, 0, -1/2, -1, -1/2 times the frequency number's top three bits
+// to the frequency number (about 12 cents at the top), half that for the
+// shallow setting.  Returns the phase step of operator o with it.
+uint32_t vibrato_step(const Chip& chip, const Operator& o, const Channel& ch, uint32_t t) {
+  uint32_t pos = (t >> 10) & 7;
+  int depth = ch.fnum >> 7;
+  if ((pos & 3) != 2) depth >>= 1;  // the half-way positions
+  if (!chip.deep_vibrato) depth >>= 1;
+  if ((pos & 3) == 0) depth = 0;
+  int fnum = pos >= 4 ? ch.fnum - depth : ch.fnum + depth;
+  return ((uint32_t(fnum) << ch.block) * multiple_x2[o.multiple]) >> 1;
+}
+
+// The phase step of operator o for the block at sample count t.
+uint32_t block_step(const Chip& chip, const Operator& o, const Channel& ch, uint32_t t) {
+  return o.vibrato ? vibrato_step(chip, o, ch, t) : o.step;
+}
+
+// Limits an attenuation to the envelope's range.
+inline uint32_t limit(uint32_t att) { return att > 511 ? 511 : att; }
+
+// An attenuation from which every wave point comes out 0: 13 doublings
+// (416 units of 1/32 doubling) empty a 12-bit magnitude.
+constexpr uint32_t SilentAttenuation = 13 * 256 / 8;
+
+// True when operator o cannot make a sound while its attenuation above the
+// envelope is level: the attenuation is already at the silent point and
+// can only grow (not attacking; the level is fixed between register
+// writes).
+bool quiet(const Operator& o, uint32_t level) {
+  return o.stage != Stage::Attack && o.envelope + level >= SilentAttenuation;
+}
+
+// The first sample index from s on (s < n, counted from the block's start
+// at sample count t) at which the envelope of o moves, or n when it does
+// not move again before n.  The envelope looks on the sample counts with
+// (count & rate_mask) == 0; a look changes nothing while the rate is below
+// 4 or, outside the attack, once the attenuation is at 511, so those looks
+// are passed over.
+inline uint32_t next_tick(const Operator& o, uint32_t t, uint32_t s, uint32_t n) {
+  if (o.rate < 4 || (o.stage != Stage::Attack && o.envelope >= 511)) return n;
+  uint32_t d = (0u - (t + s)) & o.rate_mask;  // samples to the next count the rate looks at
+  return d >= n - s ? n : s + d;
+}
+
+// Runs the envelope of a quiet operator through n samples: only its ticks.
+void run_quiet(Operator& o, uint32_t t, uint32_t n) {
+  for (uint32_t s = next_tick(o, t, 0, n); s < n; s = next_tick(o, t, s + 1, n)) envelope_tick(o, t + s);
+}
+
+// The first sample index from s on (s < n, counted from the block's start
+// at sample count t) at which the tremolo LFO moves, or n.
+inline uint32_t next_tremolo(uint32_t t, uint32_t s, uint32_t n) {
+  uint32_t d = (0u - (t + s)) & (TremoloPeriod - 1);
+  return d >= n - s ? n : s + d;
+}
+
+// One sounding operator inside a block: its phase and the output row of
+// wave_level for its present attenuation, in locals the sample loops keep
+// in registers, and the sample indices of its next events.
+struct Lane {
+  Operator* op;
+  const uint16_t* wave;   // wave_log row of its waveform
+  const int16_t* level;   // wave_level from 8 times its attenuation on
+  uint32_t base;          // total level plus key scale level, envelope units
+  uint32_t trem;          // the tremolo's attenuation now (0 without the tremolo bit)
+  uint32_t tick;          // sample index of its next envelope move, or n
+  uint32_t next;          // sample index of its next event (envelope or tremolo move), or n
+  uint32_t shift;         // feedback: the sum of the last two outputs >> this (9 - fb)
+  int32_t out0, out1;     // the two latest outputs
+  bool tremolo;           // follows the tremolo LFO
+  bool modulator;         // a modulator (its outputs feed back)
+};
+
+// The output row of wave_level for attenuation e + base (limited to 511).
+inline const int16_t* level_row(uint32_t e, uint32_t base) {
+  return wave_level + (limit(e + base) << 3);
+}
+
+// The earlier of lane l's next envelope move and, if it follows the
+// tremolo, the tremolo's next move after sample index s.
+inline uint32_t next_event(const Lane& l, uint32_t t, uint32_t s, uint32_t n) {
+  if (!l.tremolo) return l.tick;
+  uint32_t m = next_tremolo(t, s + 1, n);
+  return m < l.tick ? m : l.tick;
+}
+
+// Sets up lane l for operator o of channel ch at block start t (n samples)
+// with the tremolo's attenuation trem.
+void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
+                uint16_t trem, bool modulator) {
+  l.op = &o;
+  l.wave = wave_log[o.waveform];
+  l.base = o.level;
+  l.tremolo = o.tremolo;
+  l.trem = o.tremolo ? trem : 0u;
+  l.level = level_row(o.envelope, l.base + l.trem);
+  l.tick = next_tick(o, t, 0, n);
+  l.next = next_event(l, t, 0, n);
+  l.shift = 9u - ch.feedback;
+  l.out0 = o.out[0];
+  l.out1 = o.out[1];
+  l.modulator = modulator;
+}
+
+// Handles the events of lane l at sample index s, before that sample: a
+// move of the tremolo (a modulator silent at its new attenuation drops its
+// feedback history, as on every tremolo step, before the envelope looks),
+// then a move of the envelope; then finds the next event.
+inline void tick_lane(Lane& l, const Chip& chip, uint32_t t, uint32_t s, uint32_t n) {
+  if (l.next != s) return;
+  if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0) {
+    l.trem = tremolo_attenuation(chip, t + s);
+    if (l.modulator && quiet(*l.op, l.base + l.trem)) l.out0 = l.out1 = 0;
+  }
+  if (l.tick == s) {
+    envelope_tick(*l.op, t + s);
+    l.tick = next_tick(*l.op, t, s + 1, n);
+  }
+  l.level = level_row(l.op->envelope, l.base + l.trem);
+  l.next = next_event(l, t, s, n);
+}
+
+// One sounding channel inside a block: its two operators' lanes and
+// their phases.
+struct Voice {
+  Lane m, c;       // modulator and carrier
+  uint64_t phase;  // the carrier's phase << 32 | the modulator's (each running past 20 bits)
+  uint64_t step;   // their steps per sample, packed the same way
+};
+
+// One sample of voice v: its output.  With Feedback the modulator's phase
+// is moved by the sum of its last two outputs scaled by 2^(fb - 9): at
+// feedback 7 the two samples' average times 2^-1, a modulation of 4 pi at
+// full level; without it (feedback 0) by nothing.  In FM connection the
+// modulator's output moves the carrier's phase (a full-level modulator
+// swings it by 4 cycles each way) and the carrier alone is heard; in
+// Additive connection both are heard side by side.
+template <bool Feedback, bool Additive>
+inline int32_t voice_sample(Voice& v) {
+  Lane& m = v.m;
+  uint32_t p = uint32_t(v.phase) >> 10;
+  if constexpr (Feedback) p += uint32_t((m.out0 + m.out1) >> m.shift);
+  int32_t x = m.level[m.wave[p & 1023]];
+  m.out1 = m.out0;
+  m.out0 = x;
+  Lane& c = v.c;
+  uint32_t q = uint32_t(v.phase >> 42);
+  v.phase += v.step;
+  if constexpr (Additive) return x + c.level[c.wave[q & 1023]];
+  return c.level[c.wave[(q + uint32_t(x)) & 1023]];
+}
+
+// Moves the envelopes of voice v that move at sample index s; returns the
+// earlier of e and the voice's next move.
+inline uint32_t tick_voice(Voice& v, const Chip& chip, uint32_t t, uint32_t s, uint32_t n,
+                           uint32_t e) {
+  tick_lane(v.m, chip, t, s, n);
+  tick_lane(v.c, chip, t, s, n);
+  if (v.m.next < e) e = v.m.next;
+  if (v.c.next < e) e = v.c.next;
+  return e;
+}
+
+// Runs K (1..4) voices side by side for n samples from sample count t and
+// adds their outputs to mix; the last A of them are in additive
+// connection, the others in FM.  Side by side the feedback chains (each
+// sample waits on the one before) overlap instead of queueing.  Between
+// envelope moves the sample loop runs without a test; the voices are
+// copied into locals of their own so that they stay in registers.
+template <bool Feedback, int K, int A>
+void run_voices(const Chip& chip, Voice* voices, uint32_t t, uint32_t n, int32_t* mix) {
+  Voice a = voices[0], b = voices[K > 1 ? 1 : 0], c = voices[K > 2 ? 2 : 0],
+        d = voices[K > 3 ? 3 : 0];
+  uint32_t s = 0;
+  while (s < n) {
+    uint32_t e = tick_voice(a, chip, t, s, n, n);
+    if constexpr (K > 1) e = tick_voice(b, chip, t, s, n, e);
+    if constexpr (K > 2) e = tick_voice(c, chip, t, s, n, e);
+    if constexpr (K > 3) e = tick_voice(d, chip, t, s, n, e);
+    for (; s < e; ++s) {
+      int32_t sum = voice_sample<Feedback, (K - A <= 0)>(a);
+      if constexpr (K > 1) sum += voice_sample<Feedback, (K - A <= 1)>(b);
+      if constexpr (K > 2) sum += voice_sample<Feedback, (K - A <= 2)>(c);
+      if constexpr (K > 3) sum += voice_sample<Feedback, (K - A <= 3)>(d);
+      mix[s] += sum;
+    }
+  }
+  voices[0] = a;
+  if constexpr (K > 1) voices[1] = b;
+  if constexpr (K > 2) voices[2] = c;
+  if constexpr (K > 3) voices[3] = d;
+}
+
+// The runner of K voices of which the last A are additive, by K and A.
+using VoiceRunner = void (*)(const Chip&, Voice*, uint32_t, uint32_t, int32_t*);
+template <bool Feedback>
+constexpr VoiceRunner voice_runner[5][5] = {
+    {},
+    {run_voices<Feedback, 1, 0>, run_voices<Feedback, 1, 1>},
+    {run_voices<Feedback, 2, 0>, run_voices<Feedback, 2, 1>, run_voices<Feedback, 2, 2>},
+    {run_voices<Feedback, 3, 0>, run_voices<Feedback, 3, 1>, run_voices<Feedback, 3, 2>,
+     run_voices<Feedback, 3, 3>},
+    {run_voices<Feedback, 4, 0>, run_voices<Feedback, 4, 1>, run_voices<Feedback, 4, 2>,
+     run_voices<Feedback, 4, 3>, run_voices<Feedback, 4, 4>},
+};
+
+// Runs count voices, four at a time; the last added of them are additive.
+template <bool Feedback>
+void run_group(const Chip& chip, Voice* voices, uint32_t count, uint32_t added, uint32_t t,
+               uint32_t n, int32_t* mix) {
+  for (uint32_t i = 0; i < count; i += 4) {
+    uint32_t k = count - i < 4 ? count - i : 4;
+    uint32_t fm = count - added;  // index of the first additive voice
+    uint32_t a = i + k <= fm ? 0 : i >= fm ? k : i + k - fm;
+    voice_runner<Feedback>[k][a](chip, voices + i, t, n, mix);
+  }
+}
+
+// Puts operator o, quiet for this block, through n samples: its envelope
+// ticks and its phase moves.
+void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t, uint32_t n) {
+  run_quiet(o, t, n);
+  o.phase = (o.phase + n * block_step(chip, o, ch, t)) & 0xFFFFF;
+}
+
+// Runs the nine channels for n samples from sample count t and adds their
+// outputs to mix.  A channel with both operators quiet for the whole block
+// (even at the tremolo's least attenuation) is silent and only kept in
+// time.  A quiet operator of a sounding channel is computed like the
+// other, which gives exactly its zeros: its attenuation empties every wave
+// point.  A modulator quiet at the block's start (or at a step of its
+// tremolo) drops its feedback history, as its outputs are zero in effect.
+void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
+  uint16_t trem = tremolo_attenuation(chip, t);
+  // The sounding channels by kind: 0 feedback and FM, 1 feedback and
+  // additive, 2 FM alone, 3 additive alone; 4 silent.
+  uint8_t kind[ChannelCount];
+  uint32_t per_kind[5] = {};
+  for (uint32_t c = 0; c < ChannelCount; ++c) {
+    const Channel& ch = chip.channel[c];
+    Operator& m = chip.op[modulator_of(int(c))];
+    Operator& k = chip.op[carrier_of(int(c))];
+    if (quiet(m, m.level + (m.tremolo ? trem : 0u))) m.out[0] = m.out[1] = 0;
+    if (quiet(m, m.level) && quiet(k, k.level)) {
+      m.out[0] = m.out[1] = 0;
+      skip_operator(chip, m, ch, t, n);
+      skip_operator(chip, k, ch, t, n);
+      kind[c] = 4;
+    } else {
+      kind[c] = uint8_t((ch.feedback ? 0 : 2) + (ch.additive ? 1 : 0));
+    }
+    ++per_kind[kind[c]];
+  }
+  // The voices packed kind by kind.
+  Voice voice[ChannelCount];
+  uint32_t at[4] = {0, per_kind[0], per_kind[0] + per_kind[1],
+                    per_kind[0] + per_kind[1] + per_kind[2]};
+  uint32_t active = at[3] + per_kind[3];
+  for (uint32_t c = 0; c < ChannelCount; ++c) {
+    if (kind[c] == 4) continue;
+    const Channel& ch = chip.channel[c];
+    Operator& m = chip.op[modulator_of(int(c))];
+    Operator& k = chip.op[carrier_of(int(c))];
+    Voice& v = voice[at[kind[c]]++];
+    start_lane(v.m, m, ch, t, n, trem, true);
+    start_lane(v.c, k, ch, t, n, trem, false);
+    v.phase = uint64_t(k.phase) << 32 | m.phase;
+    v.step = uint64_t(block_step(chip, k, ch, t)) << 32 | block_step(chip, m, ch, t);
+  }
+  uint32_t fed = per_kind[0] + per_kind[1];
+  run_group<true>(chip, voice, fed, per_kind[1], t, n, mix);
+  run_group<false>(chip, voice + fed, active - fed, per_kind[3], t, n, mix);
+  for (uint32_t j = 0; j < active; ++j) {
+    Voice& v = voice[j];
+    v.m.op->phase = uint32_t(v.phase) & 0xFFFFF;
+    v.m.op->out[0] = int16_t(v.m.out0);
+    v.m.op->out[1] = int16_t(v.m.out1);
+    v.c.op->phase = uint32_t(v.phase >> 32) & 0xFFFFF;
+  }
+}
+
+// Stores the n sums of mix into out, limited to the 16-bit range (never
+// wrapping).  Eight at a time where the machine has SSE2, whose signed
+// saturating pack is exactly that limit.
+void store_limited(const int32_t* mix, int16_t* out, uint32_t n) {
+  uint32_t s = 0;
+#if defined(__SSE2__)
+  for (; s + 8 <= n; s += 8) {
+    __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + s));
+    __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + s + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + s), _mm_packs_epi32(lo, hi));
+  }
+#endif
+  for (; s < n; ++s) {
+    int32_t v = mix[s];
+    out[s] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+  }
+}
+
+}  // namespace
+
+void generate(Chip& chip, int16_t* out, std::size_t count) {
+  while (count > 0) {
+    uint32_t t = chip.samples;
+    uint32_t n = BlockSize - (t & (BlockSize - 1));
+    if (n > count) n = uint32_t(count);
+    int32_t mix[BlockSize];
+    for (uint32_t s = 0; s < n; ++s) mix[s] = 0;
+    run_channels(chip, t, n, mix);
+    store_limited(mix, out, n);
+    chip.samples = t + n;
+    out += n;
+    count -= n;
+  }
+}
+
+}  // namespace opl2

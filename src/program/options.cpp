@@ -1,0 +1,289 @@
+// options.cpp - parsing the shared command line.
+#include "program/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace frontend {
+namespace {
+
+// Parses a whole decimal number in 0..limit.
+bool parse_number(const std::string& text, int limit, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  long v = std::strtol(text.c_str(), nullptr, 10);
+  if (v > limit) return false;
+  value = int(v);
+  return true;
+}
+
+bool parse_frame(const std::string& text, int& frame, std::string& error) {
+  if (!parse_number(text, LastShowFrame, frame)) {
+    error = "'" + text + "' is not a frame number from 0 to " + std::to_string(LastShowFrame);
+    return false;
+  }
+  return true;
+}
+
+bool parse_shot(const std::string& value, Options& o, std::string& error) {
+  size_t colon = value.find(':');
+  if (colon == std::string::npos || colon + 1 == value.size()) {
+    error = "--shot wants FRAME:FILE.png, not '" + value + "'";
+    return false;
+  }
+  Shot shot;
+  std::string frame = value.substr(0, colon);
+  shot.path = value.substr(colon + 1);
+  if (frame == "start")
+    shot.frame = StartFrame;
+  else if (!parse_frame(frame, shot.frame, error))
+    return false;
+  o.shots.push_back(shot);
+  return true;
+}
+
+bool parse_keys(const std::string& value, Options& o, std::string& error) {
+  size_t at = 0;
+  while (at <= value.size()) {
+    size_t comma = value.find(',', at);
+    std::string item = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    at = comma == std::string::npos ? value.size() + 1 : comma + 1;
+    ScriptedKey key;
+    key.frame = MenuKeys;
+    size_t colon = item.find(':');
+    std::string name = item;
+    if (colon != std::string::npos && colon > 0 && colon + 1 < item.size()) {
+      if (!parse_frame(item.substr(0, colon), key.frame, error)) return false;
+      name = item.substr(colon + 1);
+    }
+    if (!key_bytes(name, key.bytes)) {
+      error = "--keys: unknown key '" + name + "'";
+      return false;
+    }
+    o.keys.push_back(key);
+  }
+  return true;
+}
+
+enum class Takes { Nothing, Value };
+
+struct OptionRule {
+  const char* name;
+  Takes takes;
+  bool (*apply)(const std::string& value, Options& o, std::string& error);
+};
+
+const OptionRule Rules[] = {
+    {"help", Takes::Nothing, [](const std::string&, Options& o, std::string&) { return o.help = true; }},
+    {"headless", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
+    {"window", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.window = true; }},
+    {"terminal", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.terminal = true; }},
+    {"until", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) { return parse_frame(v, o.until, e); }},
+    {"shot", Takes::Value, parse_shot},
+    {"hashes", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.hashes_path = v;
+       return true;
+     }},
+    {"keys", Takes::Value, parse_keys},
+    {"export-tune", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.export_tune = v;
+       return true;
+     }},
+    {"play-tune", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.play_tune = v;
+       return true;
+     }},
+    {"seconds", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parse_number(v, 86400, o.seconds) && o.seconds > 0) return true;
+       e = "--seconds wants a whole number of seconds from 1 to 86400, not '" + v + "'";
+       return false;
+     }},
+    {"wav", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.wav_path = v;
+       return true;
+     }},
+    {"rate", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parse_number(v, 384000, o.wav_rate) && o.wav_rate >= 8000) return true;
+       e = "--rate wants a sample rate from 8000 to 384000 Hz, not '" + v + "'";
+       return false;
+     }},
+    {"dro", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.dro_path = v;
+       return true;
+     }},
+    {"export-data", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.export_dir = v;
+       return true;
+     }},
+};
+
+// Checks that the options fit together.
+bool check_options(const Options& o, std::string& error) {
+  if (int(o.headless) + int(o.window) + int(o.terminal) > 1) {
+    error = "choose one of --headless, --window and --terminal";
+    return false;
+  }
+  bool recording = !o.shots.empty() || !o.hashes_path.empty() || !o.wav_path.empty() ||
+                   !o.dro_path.empty();
+  bool scripted = !o.keys.empty() || o.until != LastShowFrame;
+  if ((recording || scripted) && !o.headless) {
+    error = "--shot, --hashes, --wav, --dro, --keys and --until work only with --headless";
+    return false;
+  }
+  if (o.wav_rate != 0 && o.wav_path.empty()) {
+    error = "--rate is the sample rate of --wav";
+    return false;
+  }
+  if (!o.play_tune.empty()) {
+    if (!o.shots.empty() || !o.hashes_path.empty() || !o.keys.empty() || o.until != LastShowFrame) {
+      error = "--play-tune plays only sound: --shot, --hashes, --keys and --until do not apply";
+      return false;
+    }
+    if (o.headless && o.seconds == 0) {
+      error = "--play-tune with --headless needs --seconds=N";
+      return false;
+    }
+  } else if (o.seconds != 0) {
+    error = "--seconds is the length of --play-tune";
+    return false;
+  }
+  for (const Shot& s : o.shots)
+    if (s.frame > o.until) {
+      error = "--shot of frame " + std::to_string(s.frame) + " comes after --until=" +
+              std::to_string(o.until);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, Options& o, std::string& error) {
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_end || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      if (arg == "--" && !options_end) {
+        options_end = true;
+        continue;
+      }
+      o.program_args.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(2), value;
+    size_t eq = name.find('=');
+    bool has_value = eq != std::string::npos;
+    if (has_value) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& s : Rules)
+      if (name == s.name) rule = &s;
+    if (!rule) {
+      error = "unknown option '--" + name + "'";
+      return false;
+    }
+    if (rule->takes == Takes::Nothing && has_value) {
+      error = "option '--" + name + "' takes no value";
+      return false;
+    }
+    if (rule->takes == Takes::Value && !has_value) {
+      if (i + 1 >= argc) {
+        error = "option '--" + name + "' needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (rule->takes == Takes::Value && value.empty()) {
+      error = "option '--" + name + "' needs a value";
+      return false;
+    }
+    if (!rule->apply(value, o, error)) return false;
+  }
+  return check_options(o, error);
+}
+
+bool key_bytes(const std::string& name, std::vector<uint8_t>& bytes) {
+  struct Named {
+    const char* name;
+    uint8_t code;      // the ASCII code, or 0 for an extended key
+    uint8_t scan;      // the scan code of an extended key
+  };
+  static const Named Keys[] = {
+      {"esc", 27, 0},     {"enter", 13, 0},   {"space", 32, 0},   {"tab", 9, 0},
+      {"backspace", 8, 0}, {"comma", ',', 0},  {"colon", ':', 0},  {"up", 0, 0x48},
+      {"down", 0, 0x50},  {"left", 0, 0x4B},  {"right", 0, 0x4D}, {"home", 0, 0x47},
+      {"end", 0, 0x4F},   {"pgup", 0, 0x49},  {"pgdn", 0, 0x51},  {"ins", 0, 0x52},
+      {"del", 0, 0x53},   {"f1", 0, 0x3B},    {"f2", 0, 0x3C},    {"f3", 0, 0x3D},
+      {"f4", 0, 0x3E},    {"f5", 0, 0x3F},    {"f6", 0, 0x40},    {"f7", 0, 0x41},
+      {"f8", 0, 0x42},    {"f9", 0, 0x43},    {"f10", 0, 0x44},
+  };
+  bytes.clear();
+  if (name.size() == 1 && uint8_t(name[0]) >= 0x20 && uint8_t(name[0]) < 0x7F) {
+    bytes.push_back(uint8_t(name[0]));
+    return true;
+  }
+  for (const Named& k : Keys)
+    if (name == k.name) {
+      bytes.push_back(k.code);
+      if (k.code == 0) bytes.push_back(k.scan);
+      return true;
+    }
+  return false;
+}
+
+const char* usage_text() {
+  return R"(Usage: lumotuuri [OPTIONS] [n|a]
+
+Plays the Simulari Lumotuuri demo on an emulated PC.  The first letter of
+the first argument chooses the sound without asking: n for none, a for the
+AdLib (OPL2) music; otherwise the program's own menu asks.
+
+Options:
+  --window               show the demo in a window (the default where there
+                         is a display)
+  --terminal             show the demo in this terminal (the default without
+                         a display)
+  --headless             run without a screen, in virtual time, as fast as
+                         the machine allows; the timer fires once a pass
+  --until=FRAME          stop after that frame (the show ends by itself
+                         after frame 2291)
+  --shot=FRAME:FILE.png  write the picture of that frame (repeatable);
+                         FRAME 'start' is the screen when the timer starts
+  --hashes=FILE          one line per frame: FRAME MODE SHA256 of the 16 KiB
+                         of video memory in the picture of that frame
+  --keys=LIST            scripted keys, comma-separated: KEY for the menu,
+                         FRAME:KEY pressed right after that frame's picture;
+                         KEY is a character or esc, enter, space, tab,
+                         backspace, comma, colon, up, down, left, right,
+                         home, end, pgup, pgdn, ins, del, f1..f10
+  --wav=FILE             write the sound as a 16-bit mono WAV file
+  --rate=N               its sample rate (the chip's own 49716 Hz otherwise)
+  --dro=FILE             write the OPL2 register stream as a DOSBox Raw OPL
+                         (version 2) capture
+  --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
+                         instead of the show, until Esc
+  --seconds=N            ... or for N seconds (needed with --headless)
+  --export-tune=FILE.rad write the show's tune as a RAD file and exit
+  --export-data=DIR      write each embedded data item to DIR/NAME.bin
+  --help                 show this text
+
+--shot, --hashes, --wav, --dro, --keys and --until need --headless.
+)";
+}
+
+}  // namespace frontend

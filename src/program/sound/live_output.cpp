@@ -1,0 +1,201 @@
+// live_output.cpp - the audio device, its callback and the fallback.
+#include "program/sound/live_output.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "machines/pc/pc.h"
+
+#ifdef LUMO_HAVE_SDL2
+#include <SDL.h>
+#endif
+
+namespace audio {
+namespace {
+
+// Samples the device is asked to buffer at 48 kHz: 512 (10.7 ms).
+constexpr uint16_t DeviceBuffer = 512;
+// Silence from the device for this long after start counts as a failure.
+constexpr int64_t DeviceTimeoutNs = 500'000'000;
+// Chip samples generated per step when no tick falls sooner.
+constexpr std::size_t ChipChunk = 128;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+LiveOutput::~LiveOutput() { close(); }
+
+#ifdef LUMO_HAVE_SDL2
+
+bool LiveOutput::open(std::string& error) {
+  if (device_) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no sound: ") + SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = DeviceBuffer;
+  want.callback = &LiveOutput::callback;
+  want.userdata = this;
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) {
+    error = std::string("no sound: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  device_rate_ = uint32_t(have.freq);
+  buffer_frames_ = have.samples;
+  if (!resampler_.open(opl2::SampleRate, device_rate_, LiveQuality,
+                       [this](float* b, std::size_t max) { return fill_chip(b, max); }, error)) {
+    SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> g(chip_lock_);
+    opl2::reset(chip_);
+    stage_ = OutputStage{};
+    chip_samples_ = 0;
+  }
+  clock_ = TickClock{};
+  device_ = id;
+  pc::set_opl_write_hook([this](uint8_t reg, uint8_t value) { on_write(reg, value); });
+  return true;
+}
+
+void LiveOutput::start() {
+  if (!device_ || started_) return;
+  started_ = true;
+  started_ns_ = now_ns();
+  last_callback_ns_ = 0;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void LiveOutput::close() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);  // waits for a running callback
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+    pc::set_opl_write_hook(nullptr);
+  }
+  resampler_.close();
+  if (fallback_thread_) {
+    pc::stop_timer_thread();
+    fallback_thread_ = false;
+  }
+  started_ = false;
+}
+
+#else  // no SDL2 in this build
+
+bool LiveOutput::open(std::string& error) {
+  error = "no sound: this build has no SDL2";
+  return false;
+}
+void LiveOutput::start() {}
+void LiveOutput::close() {
+  if (fallback_thread_) pc::stop_timer_thread();
+  fallback_thread_ = false;
+}
+
+#endif
+
+bool LiveOutput::poll() {
+  if (failed_.load()) return false;
+  if (!started_) return true;
+  int64_t last = last_callback_ns_.load();
+  int64_t since = now_ns() - (last ? last : started_ns_.load());
+  if (since < DeviceTimeoutNs) return true;
+  failed_ = true;  // the callback, should it come back, now only plays silence
+  std::fprintf(stderr, "lumotuuri: the sound device stopped; the show goes on without sound\n");
+  pc::start_timer_thread();
+  fallback_thread_ = true;
+  return false;
+}
+
+double LiveOutput::load() const {
+  int64_t start = started_ns_.load();
+  if (!start) return 0;
+  int64_t elapsed = now_ns() - start;
+  return elapsed > 0 ? double(busy_ns_.load()) / double(elapsed) : 0;
+}
+
+double LiveOutput::latency_ms() const {
+  if (!device_rate_) return 0;
+  // The device's buffer and one more that SDL keeps in flight, plus a
+  // bound on the converter's look-ahead: the chip, and so the ticks, run
+  // that far ahead of the samples that leave the converter (its output
+  // itself is aligned with its input, as the live test measures).  The
+  // medium converter pulls about 115 input samples ahead, and the chip
+  // fills in pieces of up to 128: 5 ms at most.
+  return 2000.0 * buffer_frames_ / device_rate_ + 5.0;
+}
+
+void LiveOutput::callback(void* self, uint8_t* stream, int bytes) {
+  auto* out = reinterpret_cast<float*>(stream);
+  static_cast<LiveOutput*>(self)->fill_device(out, std::size_t(bytes) / sizeof(float));
+}
+
+// One device buffer: the underrun estimate, then the samples.
+void LiveOutput::fill_device(float* out, std::size_t frames) {
+  int64_t begin = now_ns();
+  last_callback_ns_ = begin;
+  if (failed_.load()) {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = 0;
+    return;
+  }
+  if (first_callback_ns_ == 0) first_callback_ns_ = begin;
+  double played = double(begin - first_callback_ns_) * 1e-9 * device_rate_;
+  if (played > double(frames_delivered_ + 2 * frames)) {  // the device ran dry meanwhile
+    underruns_.fetch_add(1);
+    first_callback_ns_ = begin;
+    frames_delivered_ = 0;
+  }
+  resampler_.read(out, frames);
+  frames_delivered_ += frames;
+  frames_total_.fetch_add(frames);
+  busy_ns_.fetch_add(now_ns() - begin);
+}
+
+// Input for the converter: chip samples up to the next tick (or a chunk),
+// raising IRQ 0 whenever the chip reaches the sample where a timer period
+// ends.  The chip's lock is not held while the handler runs: its writes
+// take it themselves.
+std::size_t LiveOutput::fill_chip(float* buffer, std::size_t max) {
+  for (;;) {
+    uint64_t tick_at = clock_.sample_after(pc::timer_divisor());
+    std::size_t n;
+    {
+      std::lock_guard<std::mutex> g(chip_lock_);
+      uint64_t ahead = tick_at > chip_samples_ ? tick_at - chip_samples_ : 0;
+      n = std::size_t(ahead < max ? ahead : max);
+      if (n > ChipChunk) n = ChipChunk;
+      if (n > 0) {
+        int16_t s[ChipChunk];
+        opl2::generate(chip_, s, n);
+        stage_.run(s, n);
+        chip_samples_ += n;
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = float(s[i]) * (1.0f / 32768.0f);
+      }
+    }
+    if (n > 0) return n;
+    clock_.tick(pc::timer_divisor());
+    ticks_.fetch_add(1);
+    pc::raise_timer_interrupt();
+  }
+}
+
+void LiveOutput::on_write(uint8_t reg, uint8_t value) {
+  std::lock_guard<std::mutex> g(chip_lock_);
+  opl2::write(chip_, reg, value);
+}
+
+}  // namespace audio

@@ -1,0 +1,106 @@
+// live_output.h - the show's sound on an audio device (SDL2), with the
+// device's sample clock driving the timer interrupt.
+//
+//   audio::LiveOutput sound;
+//   std::string error;
+//   if (sound.open(error)) sound.start();          // ticks now come from the device
+//   else { warn(error); pc::start_timer_thread(); } // silent, on a plain clock
+//   ... while the show runs: sound.poll() every frame or so ...
+//   sound.close();                                  // after the program has returned
+//
+// Timing: the device asks for samples; the callback generates the chip's
+// samples and, at the chip sample where each timer period ends (exact
+// integer positions, divisor / 1193182 s apart at pc::timer_divisor()),
+// raises IRQ 0 on the audio thread.  The handler's register writes
+// therefore land on the sample of their tick, whatever the buffer size, and
+// music and picture share one clock for the whole show.  The delay from a
+// tick to its sound is the device's buffer plus the converter's look-ahead
+// (latency_ms()).
+//
+// A device that stops calling for samples (unplugged, a failed server) is
+// noticed by poll(): it prints one warning line, hands the ticks to
+// pc::start_timer_thread(), and the show goes on silently.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "devices/sound/output_stage.h"
+#include "program/sound/resampler.h"
+#include "devices/sound/tick_clock.h"
+#include "devices/opl2/opl2.h"
+
+namespace audio {
+
+class LiveOutput {
+ public:
+  LiveOutput() = default;
+  LiveOutput(const LiveOutput&) = delete;
+  LiveOutput& operator=(const LiveOutput&) = delete;
+  ~LiveOutput();
+
+  // Opens the default audio device (paused) and takes the machine's OPL2
+  // write hook.  False with a one-line reason in error when there is no
+  // device (or no SDL2 in this build); nothing is then held.
+  bool open(std::string& error);
+  // Unpauses the device: from now on its callback raises the timer
+  // interrupts.  Call instead of pc::start_timer_thread().
+  void start();
+  // Checks that the device still calls back.  When it has been silent for
+  // half a second after start: prints one warning line on standard error,
+  // starts pc::start_timer_thread() and returns false (and false from then
+  // on).  Any thread; cheap.
+  bool poll();
+  // Stops the device (and the fallback timer thread, if it runs) and gives
+  // the write hook back.  Safe to call twice.
+  void close();
+
+  // Device callbacks that came too late to keep the device fed: at the
+  // callback, the real time since the first one (counted in device
+  // samples) exceeded the samples delivered by more than two buffers, so
+  // the device had run dry.  The count restarts its reckoning after each.
+  uint64_t underruns() const { return underruns_.load(); }
+  // The share of real time the callback spent working (0..1).
+  double load() const;
+  // The device's rate and buffer as granted, and the tick-to-sound delay.
+  uint32_t device_rate() const { return device_rate_; }
+  uint32_t buffer_frames() const { return buffer_frames_; }
+  double latency_ms() const;
+  // IRQ 0s raised by the device clock.
+  uint64_t ticks() const { return ticks_.load(); }
+  // Device samples the callback has produced since start.
+  uint64_t frames() const { return frames_total_.load(); }
+
+ private:
+  static void callback(void* self, uint8_t* stream, int bytes);
+  void fill_device(float* out, std::size_t frames);
+  std::size_t fill_chip(float* buffer, std::size_t max);
+  void on_write(uint8_t reg, uint8_t value);
+
+  uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
+  uint32_t device_rate_ = 0;
+  uint32_t buffer_frames_ = 0;
+  bool started_ = false;
+  std::atomic<bool> failed_{false};
+
+  std::mutex chip_lock_;  // the chip, its output stage and the sample count
+  opl2::Chip chip_ = {};
+  OutputStage stage_;
+  uint64_t chip_samples_ = 0;  // samples generated
+  TickClock clock_;            // audio thread only
+  StreamResampler resampler_;
+
+  std::atomic<uint64_t> ticks_{0};
+  std::atomic<uint64_t> underruns_{0};
+  std::atomic<uint64_t> frames_total_{0};
+  std::atomic<int64_t> last_callback_ns_{0};
+  int64_t first_callback_ns_ = 0;     // audio thread only
+  uint64_t frames_delivered_ = 0;     // audio thread only, since first_callback_ns_
+  std::atomic<int64_t> busy_ns_{0};
+  std::atomic<int64_t> started_ns_{0};
+  bool fallback_thread_ = false;
+};
+
+}  // namespace audio

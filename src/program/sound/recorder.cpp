@@ -1,0 +1,65 @@
+// recorder.cpp - the headless sound recorder.
+#include "program/sound/recorder.h"
+
+#include "program/sound/resampler.h"
+#include "program/sound/wav.h"
+#include "machines/pc/pc.h"
+
+namespace audio {
+
+void Recorder::attach() {
+  pc::set_opl_write_hook([this](uint8_t reg, uint8_t value) { on_write(reg, value); });
+  pc::set_timer_interrupt_hook([this] { on_tick(pc::timer_divisor()); });
+}
+
+void Recorder::detach() {
+  pc::set_opl_write_hook(nullptr);
+  pc::set_timer_interrupt_hook(nullptr);
+}
+
+// Generates the samples from the current end up to (not including) sample.
+void Recorder::advance_to(uint64_t sample) {
+  if (!chip_ready_) {
+    opl2::reset(chip_);
+    chip_ready_ = true;
+  }
+  if (sample <= samples_.size()) return;
+  std::size_t from = samples_.size();
+  samples_.resize(std::size_t(sample));
+  opl2::generate(chip_, samples_.data() + from, samples_.size() - from);
+  stage_.run(samples_.data() + from, samples_.size() - from);
+}
+
+void Recorder::on_tick(uint32_t divisor) {
+  clock_.tick(divisor);
+  ++ticks_;
+  advance_to(clock_.sample());
+}
+
+void Recorder::on_write(uint8_t reg, uint8_t value) {
+  advance_to(clock_.sample());
+  opl2::write(chip_, reg, value);
+  dro_.add(clock_.milliseconds(), reg, value);
+}
+
+void Recorder::finish() { finish(pc::timer_divisor()); }
+
+void Recorder::finish(uint32_t divisor) {
+  TickClock end = clock_;
+  end.tick(divisor);
+  advance_to(end.sample());
+  end_ms_ = end.milliseconds();
+}
+
+bool Recorder::write_wav(const std::string& path, uint32_t rate, std::string& error) const {
+  if (rate == 0 || rate == opl2::SampleRate) return audio::write_wav(path, samples_, opl2::SampleRate, error);
+  std::vector<int16_t> converted;
+  if (!resample(samples_, opl2::SampleRate, rate, converted, error)) return false;
+  return audio::write_wav(path, converted, rate, error);
+}
+
+bool Recorder::write_dro(const std::string& path, std::string& error) const {
+  return audio::write_dro(path, dro_, end_ms_, error);
+}
+
+}  // namespace audio

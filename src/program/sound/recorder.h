@@ -1,0 +1,76 @@
+// recorder.h - the show's sound for the headless frontend: the chip fed
+// from the machine's OPL2 writes, its samples placed by the timer ticks, and
+// the results as WAV and DRO files.
+//
+//   pc::power_on();
+//   audio::Recorder sound;
+//   sound.attach();                 // before the program runs
+//   ... run the program in virtual time ...
+//   sound.finish();                 // after it has returned
+//   sound.write_wav("show.wav", 0, error);      // 49716 Hz, or a rate in Hz
+//   sound.write_dro("show.dro", error);
+//
+// Timing: every IRQ 0 ends a period of pc::timer_divisor() timer cycles
+// (divisor / 1193182 s).  At each one the recorder first generates the
+// samples up to the start of the new tick, so the writes that the handler
+// then makes sound from exactly the sample that belongs to that tick; the
+// writes made before the first tick sound from sample 0.  The result
+// depends on the write stream and the tick count alone, never on how fast
+// the machine runs: two runs give identical files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program/sound/dro.h"
+#include "devices/sound/output_stage.h"
+#include "devices/sound/tick_clock.h"
+#include "devices/opl2/opl2.h"
+
+namespace audio {
+
+class Recorder {
+ public:
+  // Takes the machine's OPL2 write hook and timer interrupt hook.  CPU
+  // thread, with the clock virtual (every hook then runs on that thread).
+  void attach();
+  // Gives both hooks back (empty).
+  void detach();
+
+  // Ends the sound one timer period (pc::timer_divisor() cycles, or
+  // divisor) after the last tick, so that the last tick's writes are heard
+  // for their tick.  Call once, after the run.
+  void finish();
+  void finish(uint32_t divisor);
+
+  // The sound so far at the chip's rate, through the card's output stage.
+  const std::vector<int16_t>& samples() const { return samples_; }
+  // Ticks seen since attach.
+  uint64_t ticks() const { return ticks_; }
+
+  // The sound as a 16-bit mono WAV file at the chip's rate (rate 0 or
+  // 49716) or converted to rate Hz.  False with a reason in error.
+  bool write_wav(const std::string& path, uint32_t rate, std::string& error) const;
+  // Every register write the chip received, with its time, as DRO 2.0.
+  bool write_dro(const std::string& path, std::string& error) const;
+
+  // The hooks' work, public for tests that drive a recorder by hand:
+  // an IRQ 0 after a period of divisor cycles, and a register write.
+  void on_tick(uint32_t divisor);
+  void on_write(uint8_t reg, uint8_t value);
+
+ private:
+  void advance_to(uint64_t sample);
+
+  opl2::Chip chip_ = {};
+  OutputStage stage_;
+  TickClock clock_;
+  DroLog dro_;
+  std::vector<int16_t> samples_;
+  uint64_t ticks_ = 0;
+  uint64_t end_ms_ = 0;
+  bool chip_ready_ = false;
+};
+
+}  // namespace audio

@@ -1,0 +1,24 @@
+// term_query.cpp - the terminal's answers to the start-up queries.
+#include "program/terminal/term_query.h"
+
+namespace frontend {
+
+bool device_attributes_seen(const std::string& answer) {
+  for (std::size_t at = answer.find("\x1b[?"); at != std::string::npos;
+       at = answer.find("\x1b[?", at + 1)) {
+    std::size_t end = answer.find_first_not_of("0123456789;", at + 3);
+    if (end != std::string::npos && end > at + 3 && answer[end] == 'c') return true;
+  }
+  return false;
+}
+
+bool synchronized_output_known(const std::string& answer) {
+  const std::string report = "\x1b[?2026;";
+  std::size_t at = answer.find(report);
+  if (at == std::string::npos) return false;
+  std::size_t n = at + report.size();
+  if (n + 2 >= answer.size() || answer.compare(n + 1, 2, "$y") != 0) return false;
+  return answer[n] == '1' || answer[n] == '2' || answer[n] == '3';
+}
+
+}  // namespace frontend

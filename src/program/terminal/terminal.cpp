@@ -1,0 +1,294 @@
+// terminal.cpp - the terminal frontend: terminal modes, signals, the key
+// loop and the screen updates.
+//
+// The main thread waits in poll() on standard input and on a pipe that the
+// CPU thread (a new picture, the program's end) and the signal handlers
+// (resize, suspend, resume) write a byte to.  Each new picture becomes at
+// most one update; a slow terminal only makes updates rarer, since the CPU
+// thread never waits for this one.
+#include "program/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "program/session.h"
+#include "program/terminal/term_keys.h"
+#include "program/terminal/term_pace.h"
+#include "program/terminal/term_paint.h"
+#include "program/terminal/term_query.h"
+#include "machines/pc/pc.h"
+#include "devices/video/render.h"
+
+namespace frontend {
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence, in milliseconds.
+constexpr int EscapeWaitMs = 30;
+// How long the start waits for the terminal's answers to its queries.
+constexpr int QueryWaitMs = 300;
+// The longest poll when nothing is expected, in milliseconds (the program's
+// end and new pictures wake the loop at once; this only bounds a missed
+// wake-up).
+constexpr int IdleWaitMs = 250;
+// The poll while a blinking cell is on the screen (a phase lasts 229 ms).
+constexpr int BlinkWaitMs = 20;
+
+int wake_pipe[2] = {-1, -1};
+std::atomic<bool> resized{false}, suspend_asked{false}, resumed{false};
+
+termios saved_modes;
+bool modes_saved = false;
+bool screen_entered = false;
+
+struct sigaction old_winch, old_tstp, old_cont;
+
+void wake() {
+  char b = 1;
+  ssize_t n = write(wake_pipe[1], &b, 1);
+  (void)n;  // a full pipe already wakes the loop
+}
+
+void on_signal(int sig) {
+  int saved = errno;
+  if (sig == SIGWINCH) resized = true;
+  else if (sig == SIGTSTP) suspend_asked = true;
+  else if (sig == SIGCONT) resumed = true;
+  wake();
+  errno = saved;
+}
+
+// Writes all of text to standard output, waiting out interruptions.
+void write_all(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;  // the terminal is gone: nothing more to show
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+}
+void write_all(const std::string& s) { write_all(s.data(), s.size()); }
+
+bool terminal_size(int& columns, int& rows) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  columns = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
+}
+
+// 24-bit colour where the terminal announces it (COLORTERM), 256 otherwise.
+ColourDepth colour_depth() {
+  const char* c = std::getenv("COLORTERM");
+  if (c && (std::strstr(c, "truecolor") || std::strstr(c, "24bit"))) return ColourDepth::True;
+  return ColourDepth::Indexed256;
+}
+
+// Raw keyboard: no echo, no line editing, no flow control, bytes as they
+// come; signals stay on, so Ctrl-C, Ctrl-Z and Ctrl-\ act as usual.
+void enter_terminal() {
+  if (tcgetattr(STDIN_FILENO, &saved_modes) == 0) {
+    modes_saved = true;
+    termios raw = saved_modes;
+    raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+    raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  }
+  // Alternate screen, cursor hidden, no automatic wrap, page cleared.
+  write_all(std::string("\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J"));
+  screen_entered = true;
+}
+
+// Everything back: synchronized output ended, colours reset, wrap and cursor
+// on, the main screen, the saved keyboard modes.
+void leave_terminal() {
+  if (screen_entered) write_all(std::string("\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"));
+  screen_entered = false;
+  if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  modes_saved = false;
+}
+
+// Asks whether the terminal knows synchronized output (DEC mode 2026): a
+// mode report request, then a device attributes request that every
+// terminal answers, so the wait ends as soon as the second answer is in.
+bool query_synchronized_output() {
+  write_all(std::string("\x1b[?2026$p\x1b[c"));
+  std::string answer;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QueryWaitMs);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, int(left)) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) continue;
+    answer.append(buf, std::size_t(n));
+    if (device_attributes_seen(answer)) break;
+  }
+  return synchronized_output_known(answer);
+}
+
+void install_signals() {
+  struct sigaction sa{};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, &old_winch);
+  sigaction(SIGTSTP, &sa, &old_tstp);
+  sigaction(SIGCONT, &sa, &old_cont);
+}
+
+void restore_signals() {
+  sigaction(SIGWINCH, &old_winch, nullptr);
+  sigaction(SIGTSTP, &old_tstp, nullptr);
+  sigaction(SIGCONT, &old_cont, nullptr);
+}
+
+// Ctrl-Z: the terminal is given back, the process stops; on resumption the
+// terminal is taken again and the whole screen redrawn.
+void suspend() {
+  leave_terminal();
+  struct sigaction dfl{}, mine{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &mine, nullptr);
+  enter_terminal();
+}
+
+}  // namespace
+
+bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+int run_terminal(const Options& options) {
+  if (!terminal_present()) {
+    std::fprintf(stderr, "lumotuuri: the terminal frontend needs a terminal on standard input and output\n");
+    return 2;
+  }
+  int columns = 0, rows = 0;
+  if (!terminal_size(columns, rows)) {
+    std::fprintf(stderr, "lumotuuri: cannot read the size of the terminal\n");
+    return 2;
+  }
+  if (columns < TextColumns || rows < TextRows) {
+    std::fprintf(stderr, "lumotuuri: the show needs a terminal of at least %dx%d characters; this one is %dx%d\n",
+                 TextColumns, TextRows, columns, rows);
+    return 2;
+  }
+  if (pipe(wake_pipe) != 0) {
+    std::fprintf(stderr, "lumotuuri: %s\n", std::strerror(errno));
+    return 2;
+  }
+  for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+  // The clock starts first, so that a warning about the sound goes to the
+  // main screen, where it is still there when the show is over.
+  session_start(options, wake);
+  install_signals();
+  enter_terminal();
+  bool synchronized = query_synchronized_output();
+  ColourDepth depth = colour_depth();
+  TermPainter painter;
+  painter.configure(columns, rows, depth, synchronized);
+  KeyDecoder keys;
+  auto press = [](Key k) {
+    if (k.extended) pc::press_extended_key(k.code);
+    else pc::press_key(k.code);
+  };
+
+  auto screen = std::make_unique<video::Screen>();
+  bool have_screen = false;
+  std::string update;
+  auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  bool shown_phase = true;
+  bool waiting = false;  // a picture not yet painted, for want of budget
+  BytePacer pacer(TerminalByteRate, TerminalByteBurst);
+
+  while (!session_done()) {
+    bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
+    int timeout = keys.pending() ? EscapeWaitMs : blinking ? BlinkWaitMs : IdleWaitMs;
+    if (waiting) timeout = std::min(timeout, 1 + int(pacer.wait_seconds(seconds()) * 1000));
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    int ready = poll(fds, 2, timeout);
+    if (ready < 0 && errno != EINTR) break;
+
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      uint8_t buf[256];
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) keys.feed(buf, std::size_t(n), press);
+    } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+      pc::request_break(SIGHUP);  // the terminal has gone
+    } else if (ready == 0 && keys.pending()) {
+      keys.flush(press);
+    }
+
+    bool redraw = waiting;
+    if (suspend_asked.exchange(false)) {
+      suspend();
+      resumed = true;
+    }
+    if (resumed.exchange(false)) {
+      redraw = true;
+      resized = true;  // the size may have changed meanwhile
+    }
+    if (resized.exchange(false)) {
+      if (terminal_size(columns, rows)) painter.configure(columns, rows, depth, synchronized);
+      write_all(std::string("\x1b[0m\x1b[2J"));
+      redraw = true;
+    }
+    if (session_take_picture(*screen)) {
+      have_screen = true;
+      redraw = true;
+    }
+    bool phase = video::blink_phase_at(seconds());
+    if (blinking && phase != shown_phase) redraw = true;
+    waiting = redraw && have_screen && !pacer.ready(seconds());
+    if (redraw && have_screen && !waiting) {
+      shown_phase = phase;
+      update.clear();
+      painter.paint(*screen, phase, update);
+      write_all(update);
+      pacer.spend(update.size());
+    }
+  }
+  int status = session_finish();
+  leave_terminal();
+  restore_signals();
+  for (int& fd : wake_pipe) {
+    close(fd);
+    fd = -1;
+  }
+  return status;
+}
+
+}  // namespace frontend

@@ -1,0 +1,272 @@
+// window.cpp - the SDL2 window: presentation of the newest picture at the
+// display's refresh, and the keyboard.
+#include "program/window/window.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef LUMO_HAVE_SDL2
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#include "program/terminal/term_keys.h"
+#include "program/window/window_keys.h"
+#include "program/session.h"
+#include "program/terminal/term_paint.h"
+#include "machines/pc/pc.h"
+#include "devices/video/render.h"
+
+namespace frontend {
+namespace {
+
+// Window sizes tried at the start, largest first: 4:3 sizes for a picture
+// of 720 x 400; the first that fits the display's usable area is taken.
+constexpr int StartSizes[][2] = {{1440, 1080}, {1280, 960}, {960, 720}, {720, 540}};
+// The longest wait for an event, in milliseconds, and the wait while a
+// blinking cell is on the screen (the phase lasts about 229 ms).
+constexpr int IdleWaitMs = 100;
+constexpr int BlinkWaitMs = 10;
+// The display's refresh rate when it does not say, in Hz.
+constexpr double DefaultRefreshHz = 60.0;
+
+Uint32 wake_event = 0;
+std::atomic<bool> wake_posted{false};
+
+// On the CPU thread: one wake-up event at a time in SDL's queue.
+void wake() {
+  if (wake_posted.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wake_event;
+  SDL_PushEvent(&e);
+}
+
+struct Video {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;  // 720 x 400, streamed
+  SDL_Texture* scaled = nullptr;   // the whole-multiple copy, a render target
+  int scaled_x = 0, scaled_y = 0;  // its multiples
+};
+
+void close_video(Video& v) {
+  if (v.scaled) SDL_DestroyTexture(v.scaled);
+  if (v.picture) SDL_DestroyTexture(v.picture);
+  if (v.renderer) SDL_DestroyRenderer(v.renderer);
+  if (v.window) SDL_DestroyWindow(v.window);
+  v = Video{};
+}
+
+bool open_video(Video& v) {
+  int width = StartSizes[3][0], height = StartSizes[3][1];
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    for (const auto& s : StartSizes)
+      if (s[0] <= usable.w && s[1] <= usable.h) {
+        width = s[0];
+        height = s[1];
+        break;
+      }
+  }
+  v.window = SDL_CreateWindow("lumotuuri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!v.window) return false;
+  v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
+  if (!v.renderer) return false;
+  v.picture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                video::FrameWidth, video::FrameHeight);
+  if (!v.picture) return false;
+  SDL_SetTextureScaleMode(v.picture, SDL_ScaleModeNearest);
+  return true;
+}
+
+// The largest 4:3 rectangle centred in the output.
+SDL_Rect picture_rect(int out_w, int out_h) {
+  int w = out_w, h = out_w * 3 / 4;
+  if (h > out_h) {
+    h = out_h;
+    w = out_h * 4 / 3;
+  }
+  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+// Draws the picture texture into the window: repeated to whole multiples,
+// then smoothed to the rectangle; straight, unsmoothed, where the renderer
+// has no render targets.
+void present(Video& v) {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h);
+  SDL_Rect dest = picture_rect(out_w, out_h);
+  int mx = std::max(1, (dest.w + video::FrameWidth - 1) / video::FrameWidth);
+  int my = std::max(1, (dest.h + video::FrameHeight - 1) / video::FrameHeight);
+  if (SDL_RenderTargetSupported(v.renderer) && (mx != v.scaled_x || my != v.scaled_y || !v.scaled)) {
+    if (v.scaled) SDL_DestroyTexture(v.scaled);
+    v.scaled = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 video::FrameWidth * mx, video::FrameHeight * my);
+    if (v.scaled) SDL_SetTextureScaleMode(v.scaled, SDL_ScaleModeLinear);
+    v.scaled_x = mx;
+    v.scaled_y = my;
+  }
+  SDL_Texture* source = v.picture;
+  if (v.scaled && SDL_SetRenderTarget(v.renderer, v.scaled) == 0) {
+    SDL_RenderCopy(v.renderer, v.picture, nullptr, nullptr);
+    SDL_SetRenderTarget(v.renderer, nullptr);
+    source = v.scaled;
+  }
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  SDL_RenderCopy(v.renderer, source, nullptr, &dest);
+  SDL_RenderPresent(v.renderer);
+}
+
+void toggle_fullscreen(SDL_Window* w) {
+  bool full = SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// A key press: the window's own keys, or the DOS key it stands for.
+void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
+  WindowKey k = window_key(e.keysym.sym, e.keysym.mod);
+  switch (k.kind) {
+    case WindowKey::ToggleFullscreen:
+      if (!e.repeat) toggle_fullscreen(window);
+      break;
+    case WindowKey::Break:
+      pc::request_break(SIGINT);  // as Ctrl-C in a terminal
+      break;
+    case WindowKey::Code:
+      pc::press_key(k.code);
+      break;
+    case WindowKey::Extended:
+      pc::press_extended_key(k.code);
+      break;
+    case WindowKey::None:
+      break;
+  }
+}
+
+// Typed text, UTF-8: each character in code page 437, others dropped.  Text
+// typed with Ctrl or Alt held was taken as a key press already.
+void text_input(const char* text, KeyDecoder& decoder) {
+  if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
+  auto press = [](Key k) {
+    if (k.extended) pc::press_extended_key(k.code);
+    else pc::press_key(k.code);
+  };
+  decoder.feed(reinterpret_cast<const uint8_t*>(text), std::strlen(text), press);
+  decoder.flush(press);
+}
+
+}  // namespace
+
+bool window_display_present() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+int run_window(const Options& options, bool may_fall_back) {
+  // Without a display SDL may still find a driver that draws nowhere; only
+  // a driver asked for by name (SDL_VIDEODRIVER) is tried then.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!window_display_present() && !(driver && *driver)) {
+    if (may_fall_back) return WindowUnavailable;
+    std::fprintf(stderr, "lumotuuri: no display to open a window on (DISPLAY is not set)\n");
+    return 2;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program's own handlers stay
+  Video v;
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (ok) {
+    wake_event = SDL_RegisterEvents(1);
+    ok = wake_event != Uint32(-1) && open_video(v);
+  }
+  if (!ok) {
+    if (!may_fall_back) std::fprintf(stderr, "lumotuuri: cannot open a window: %s\n", SDL_GetError());
+    close_video(v);
+    SDL_Quit();
+    return may_fall_back ? WindowUnavailable : 2;
+  }
+  SDL_StartTextInput();
+
+  auto screen = std::make_unique<video::Screen>();
+  auto frame = std::make_unique<video::Frame>();
+  KeyDecoder text_decoder;
+  bool have_screen = false, dirty = true;
+  bool shown_phase = true;
+  Uint64 start = SDL_GetPerformanceCounter();
+  auto seconds = [&] { return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency()); };
+
+  // At most one present per refresh of the display, also where the
+  // renderer does not wait for it (a virtual display, a software renderer).
+  double refresh_hz = DefaultRefreshHz;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(v.window, &mode) == 0 && mode.refresh_rate > 0) refresh_hz = mode.refresh_rate;
+  double last_present = -1.0;
+
+  session_start(options, wake);
+  while (!session_done()) {
+    bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
+    int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
+    double next_present = last_present + 1.0 / refresh_hz;
+    if (dirty && have_screen) timeout = std::max(0, std::min(timeout, int((next_present - seconds()) * 1000) + 1));
+    SDL_Event e;
+    bool got = SDL_WaitEventTimeout(&e, timeout);
+    while (got) {
+      if (e.type == wake_event) {
+        wake_posted = false;
+      } else if (e.type == SDL_QUIT) {
+        pc::request_break(0);  // ends the show as Esc does
+      } else if (e.type == SDL_KEYDOWN) {
+        key_down(e.key, v.window);
+      } else if (e.type == SDL_TEXTINPUT) {
+        text_input(e.text.text, text_decoder);
+      } else if (e.type == SDL_WINDOWEVENT) {
+        dirty = true;  // resized, exposed, restored: draw again
+      }
+      got = SDL_PollEvent(&e);
+    }
+    if (session_take_picture(*screen)) {
+      have_screen = true;
+      dirty = true;
+    }
+    bool phase = video::blink_phase_at(seconds());
+    if (blinking && phase != shown_phase) dirty = true;
+    if (dirty && have_screen && seconds() >= next_present) {
+      last_present = seconds();
+      shown_phase = phase;
+      video::render_screen(*screen, phase, *frame);
+      SDL_UpdateTexture(v.picture, nullptr, frame->pixels, video::FrameWidth * 4);
+      present(v);
+      dirty = false;
+    }
+  }
+  int status = session_finish();
+  close_video(v);
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace frontend
+
+#else  // no SDL2 in this build
+
+namespace frontend {
+
+bool window_display_present() { return false; }
+
+int run_window(const Options&, bool may_fall_back) {
+  if (may_fall_back) return WindowUnavailable;
+  std::fprintf(stderr, "lumotuuri: this build has no window frontend (SDL2 was not found)\n");
+  return 2;
+}
+
+}  // namespace frontend
+
+#endif
