@@ -6,14 +6,18 @@
 
 #include <cstring>
 
+#include "program/files/files.h"
+
 namespace video {
 
 // Packs the 0x00RRGGBB pixels into RGB bytes and lets libpng's simplified
-// interface write them.  Width and height must be positive.
-bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
-               std::string& error) {
+// interface compress them into memory (its own file writer removes the file
+// it failed to write, whatever that file was).  Width and height must be
+// positive.
+bool encode_png(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& png,
+                std::string& error) {
   if (width <= 0 || height <= 0) {
-    error = "cannot write " + path + ": empty image";
+    error = "empty image";
     return false;
   }
   std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
@@ -28,12 +32,30 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
   image.width = png_uint_32(width);
   image.height = png_uint_32(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    error = "cannot write " + path + ": " + image.message;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    error = image.message;
     png_image_free(&image);
     return false;
   }
+  png.resize(size);
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  png.resize(size);
   return true;
+}
+
+bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
+               std::string& error) {
+  std::vector<uint8_t> png;
+  if (!encode_png(pixels, width, height, png, error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  return pc::write_file(path, png.data(), png.size(), error);
 }
 
 bool write_png(const std::string& path, const Frame& frame, std::string& error) {

@@ -10,7 +10,13 @@
 
 namespace video {
 
-// Writes a frame (or any 0x00RRGGBB image) as an 8-bit RGB PNG.  On failure
+// A 0x00RRGGBB image as the bytes of an 8-bit RGB PNG file.  On failure
+// returns false with the reason in error.
+bool encode_png(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& png,
+                std::string& error);
+
+// Writes a frame (or any 0x00RRGGBB image) as an 8-bit RGB PNG, replacing
+// what was at path only once it is whole (pc::write_file).  On failure
 // returns false and puts a one-line reason into error.
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
                std::string& error);
