@@ -1,0 +1,135 @@
+// scale.cpp - the sharp scaler: weights from exact integer overlaps, then
+// one pass across each source row and one pass down the output rows.
+#include "devices/video/scale.h"
+
+#include <cstring>
+
+namespace video {
+
+// The weights of one output pixel sum to this (8 bits of fraction).
+constexpr int WeightOne = 256;
+
+PictureRect picture_rect(int width, int height) {
+  if (width == FrameWidth && height == FrameHeight) return {0, 0, width, height};
+  int w = width, h = width * 3 / 4;
+  if (h > height) {
+    h = height;
+    w = height * 4 / 3;
+  }
+  if (w < 1) w = 1;
+  if (h < 1) h = 1;
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// Weights along one axis from `source` pixels to `target` pixels.  The
+// picture is first repeated m = ceil(target / source) times, so it is
+// source * m pixels long; output pixel i then covers [i, i + 1) * source *
+// m / target of it.  Measured in 1/target of a repeated pixel, both the
+// output pixel's footprint and each source pixel's run are whole numbers,
+// so the overlaps are exact; each weight is its overlap in 1/256 of the
+// footprint, rounded, and the largest absorbs what the rounding lost or
+// added, so that the weights of every output pixel sum to exactly 256.
+void SharpScaler::make_taps(int source, int target, std::vector<Taps>& taps,
+                            std::vector<uint16_t>& weights) {
+  const int64_t m = (target + source - 1) / source;
+  const int64_t footprint = int64_t(source) * m;  // of one output pixel
+  const int64_t run = m * target;                 // of one source pixel
+  taps.clear();
+  weights.clear();
+  for (int64_t i = 0; i < target; ++i) {
+    int64_t start = i * footprint, end = start + footprint;
+    Taps t{int(start / run), 0, int(weights.size())};
+    int largest = t.at, sum = 0;
+    for (int64_t s = t.first; s * run < end; ++s) {
+      int64_t from = s * run > start ? s * run : start;
+      int64_t to = (s + 1) * run < end ? (s + 1) * run : end;
+      int w = int(((to - from) * WeightOne + footprint / 2) / footprint);
+      weights.push_back(uint16_t(w));
+      if (w > weights[size_t(largest)]) largest = int(weights.size()) - 1;
+      sum += w;
+      ++t.count;
+    }
+    weights[size_t(largest)] = uint16_t(weights[size_t(largest)] + WeightOne - sum);
+    // Trailing taps that rounded to nothing are dropped (they would read
+    // past the last source pixel at the far edge for nothing).
+    while (t.count > 1 && weights[size_t(t.at + t.count - 1)] == 0) {
+      --t.count;
+      weights.pop_back();
+    }
+    taps.push_back(t);
+  }
+}
+
+bool SharpScaler::set_size(int width, int height) {
+  if (width < 1 || height < 1 || width > MaxScaledWidth || height > MaxScaledHeight) return false;
+  width_ = width;
+  height_ = height;
+  rect_ = picture_rect(width, height);
+  make_taps(FrameWidth, rect_.width, across_, across_weights_);
+  make_taps(FrameHeight, rect_.height, down_, down_weights_);
+  repeat_only_ = true;
+  for (const Taps& t : across_) repeat_only_ = repeat_only_ && t.count == 1;
+  rows_.assign(size_t(FrameHeight) * size_t(rect_.width), 0);
+  return true;
+}
+
+// One source row across to rect_.width pixels.  Red and blue are weighted
+// together in one word and green in another: with weights summing to 256
+// no channel's sum reaches the next channel's bits.
+void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
+  if (repeat_only_) {
+    for (int x = 0; x < rect_.width; ++x) out[x] = source_row[across_[size_t(x)].first];
+    return;
+  }
+  for (int x = 0; x < rect_.width; ++x) {
+    const Taps& t = across_[size_t(x)];
+    const uint16_t* w = &across_weights_[size_t(t.at)];
+    uint32_t rb = 0x00800080u, g = 0x00008000u;  // one half, for rounding
+    for (int k = 0; k < t.count; ++k) {
+      uint32_t p = source_row[t.first + k];
+      rb += (p & 0x00FF00FFu) * w[k];
+      g += (p & 0x0000FF00u) * w[k];
+    }
+    out[x] = ((rb >> 8) & 0x00FF00FFu) | ((g >> 8) & 0x0000FF00u);
+  }
+}
+
+// Down: each output row is a weighted sum of scaled rows, byte by byte (the
+// four bytes of a pixel are independent channels), in 16-bit sums that a
+// compiler turns into vector code.
+void SharpScaler::scale(const uint32_t* picture, uint32_t* out) {
+  for (int y = 0; y < FrameHeight; ++y)
+    scale_row(picture + size_t(y) * FrameWidth, &rows_[size_t(y) * size_t(rect_.width)]);
+
+  const size_t row_bytes = size_t(rect_.width) * 4;
+  uint16_t sums[MaxScaledWidth * 4];
+  if (rect_.width != width_ || rect_.height != height_)
+    std::memset(out, 0, size_t(width_) * size_t(height_) * 4);
+  for (int y = 0; y < rect_.height; ++y) {
+    const Taps& t = down_[size_t(y)];
+    const uint16_t* w = &down_weights_[size_t(t.at)];
+    uint8_t* to = reinterpret_cast<uint8_t*>(out + size_t(rect_.y + y) * size_t(width_) + size_t(rect_.x));
+    auto row = [&](int k) {
+      return reinterpret_cast<const uint8_t*>(&rows_[size_t(t.first + k) * size_t(rect_.width)]);
+    };
+    if (t.count == 1) {
+      std::memcpy(to, row(0), row_bytes);
+    } else if (t.count == 2) {
+      const uint8_t* a = row(0);
+      const uint8_t* b = row(1);
+      const uint16_t wa = w[0], wb = w[1];
+      for (size_t i = 0; i < row_bytes; ++i)
+        to[i] = uint8_t((uint16_t(a[i] * wa + b[i] * wb) + 128u) >> 8);
+    } else {
+      for (size_t i = 0; i < row_bytes; ++i) sums[i] = 128;
+      for (int k = 0; k < t.count; ++k) {
+        const uint8_t* r = row(k);
+        const uint16_t wk = w[k];
+        for (size_t i = 0; i < row_bytes; ++i) sums[i] = uint16_t(sums[i] + r[i] * wk);
+      }
+      for (size_t i = 0; i < row_bytes; ++i) to[i] = uint8_t(sums[i] >> 8);
+    }
+  }
+}
+
+}  // namespace video

@@ -1,0 +1,74 @@
+// scale.h - the adapter's 720 x 400 picture at 4:3 in a frame of any size,
+// scaled sharply: each pixel repeated to the smallest whole multiple that
+// covers the target, then that large picture smoothed down to the target by
+// area averaging.  Edges stay crisp at every size, and no pixel of the
+// picture is ever dropped or doubled unevenly.
+//
+//   video::SharpScaler scaler;
+//   if (!scaler.set_size(1440, 1080)) ...       // once per size
+//   scaler.scale(frame.pixels, out);             // out: 1440 * 1080 pixels
+//
+// Where the picture goes in the output (picture_rect): the largest 4:3
+// rectangle centred in it, the rest black, as the window letterboxes it;
+// the output size 720 x 400 itself is the one exception, the picture copied
+// unscaled, pixel for pixel, for whoever wants the raw raster (its pixels
+// are then 20:27 as wide as tall: see PixelAspectWidth/Height).
+//
+// Arithmetic: per pixel and channel, weights in 1/256, first across (one
+// rounding), then down (a second rounding); every weight set sums to 256
+// exactly, so a region of one colour keeps that colour exactly.  The same
+// picture and size give the same bytes on every machine.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "devices/video/render.h"
+
+namespace video {
+
+// The shape of one pixel of the 720 x 400 picture shown at 4:3: as wide as
+// 20 units when it is 27 units tall ((4/3) / (720/400) = 20/27).
+constexpr int PixelAspectWidth = 20;
+constexpr int PixelAspectHeight = 27;
+
+// The largest output the scaler takes (8K), in pixels each way.
+constexpr int MaxScaledWidth = 7680;
+constexpr int MaxScaledHeight = 4320;
+
+// Where the picture lands inside an output of width x height.
+struct PictureRect {
+  int x, y, width, height;
+};
+PictureRect picture_rect(int width, int height);
+
+class SharpScaler {
+ public:
+  // Prepares the weights for an output of width x height pixels (1 to
+  // MaxScaledWidth and 1 to MaxScaledHeight; false otherwise, unchanged).
+  bool set_size(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Scales a 720 x 400 picture (0x00RRGGBB) into out, width * height
+  // pixels, row by row.  The border around the picture is black.
+  void scale(const uint32_t* picture, uint32_t* out);
+
+ private:
+  // The source pixels (along one axis) that make one output pixel: `count`
+  // of them from `first`, weights at weights_[at..at+count).
+  struct Taps {
+    int first, count, at;
+  };
+  static void make_taps(int source, int target, std::vector<Taps>& taps, std::vector<uint16_t>& weights);
+  void scale_row(const uint32_t* source_row, uint32_t* out) const;
+
+  int width_ = 0, height_ = 0;
+  PictureRect rect_{};
+  bool repeat_only_ = false;  // across, every pixel one source pixel
+  std::vector<Taps> across_, down_;
+  std::vector<uint16_t> across_weights_, down_weights_;
+  std::vector<uint32_t> rows_;  // the source rows scaled across, rect_.width each
+};
+
+}  // namespace video

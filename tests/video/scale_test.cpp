@@ -1,0 +1,145 @@
+// Tests of the sharp scaler: where the picture lands, the weights worked out
+// by hand for a few sizes, one colour kept exactly, and the raw size copied.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "devices/video/scale.h"
+
+namespace {
+
+using video::FrameHeight;
+using video::FrameWidth;
+
+struct Scaled {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Scaled scale(const std::vector<uint32_t>& picture, int width, int height) {
+  video::SharpScaler s;
+  EXPECT_TRUE(s.set_size(width, height));
+  Scaled out{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0x123456)};
+  s.scale(picture.data(), out.pixels.data());
+  return out;
+}
+
+std::vector<uint32_t> picture_of(uint32_t (*colour)(int x, int y)) {
+  std::vector<uint32_t> p(size_t(FrameWidth) * FrameHeight);
+  for (int y = 0; y < FrameHeight; ++y)
+    for (int x = 0; x < FrameWidth; ++x) p[size_t(y) * FrameWidth + size_t(x)] = colour(x, y);
+  return p;
+}
+
+TEST(PictureRect, LargestCentredFourByThree) {
+  struct Case {
+    int width, height;
+    video::PictureRect rect;
+  } cases[] = {
+      {1440, 1080, {0, 0, 1440, 1080}},   // 4:3 already
+      {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+      {1440, 1440, {0, 180, 1440, 1080}},  // tall: bars above and below
+      {720, 400, {0, 0, 720, 400}},        // the raw raster, unscaled
+      {720, 540, {0, 0, 720, 540}},
+      {642, 480, {1, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    video::PictureRect r = video::picture_rect(c.width, c.height);
+    EXPECT_EQ(r.x, c.rect.x);
+    EXPECT_EQ(r.y, c.rect.y);
+    EXPECT_EQ(r.width, c.rect.width);
+    EXPECT_EQ(r.height, c.rect.height);
+  }
+}
+
+TEST(SharpScaler, RefusesSizesOutOfRange) {
+  video::SharpScaler s;
+  EXPECT_FALSE(s.set_size(0, 100));
+  EXPECT_FALSE(s.set_size(100, 0));
+  EXPECT_FALSE(s.set_size(video::MaxScaledWidth + 1, 100));
+  EXPECT_FALSE(s.set_size(100, video::MaxScaledHeight + 1));
+  EXPECT_TRUE(s.set_size(video::MaxScaledWidth, video::MaxScaledHeight));
+}
+
+// One colour everywhere stays exactly that colour at every size, and the
+// letterbox around it is black.
+TEST(SharpScaler, OneColourStaysExact) {
+  auto flat = picture_of([](int, int) { return 0x00C0A07Fu; });
+  for (auto [w, h] : {std::pair{1440, 1080}, {960, 720}, {1920, 1080}, {640, 480}, {2880, 2160},
+                      {722, 542}, {320, 240}, {7680, 4320}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Scaled s = scale(flat, w, h);
+    video::PictureRect r = video::picture_rect(w, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        wrong += s.at(x, y) != (inside ? 0x00C0A07Fu : 0u);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(SharpScaler, RawSizeIsACopy) {
+  auto noise = picture_of([](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; });
+  Scaled s = scale(noise, FrameWidth, FrameHeight);
+  EXPECT_EQ(s.pixels, noise);
+}
+
+// 1440 across is exactly two output columns per pixel: no blending across
+// at all, so a one-pixel stripe pattern stays one stripe per two columns.
+TEST(SharpScaler, WholeMultipleAcrossRepeatsPixels) {
+  auto stripes = picture_of([](int x, int) { return x % 2 ? 0x00FFFFFFu : 0x00000000u; });
+  Scaled s = scale(stripes, 1440, 1080);
+  int wrong = 0;
+  for (int y = 0; y < 1080; y += 7)
+    for (int x = 0; x < 1440; ++x) wrong += s.at(x, y) != ((x / 2) % 2 ? 0x00FFFFFFu : 0u);
+  EXPECT_EQ(wrong, 0);
+}
+
+// Down from 400 to 1080: rows repeated 3 times (1200), each output row then
+// covers 10/9 of a repeated row.  Output row 2 covers repeated rows
+// [2.222, 3.333): 0.778 of source row 0 and 0.333... of row 1 in 1/1.111:
+// overlaps 840 and 360 of 1200, weights 179 and 77.  With row 0 white and
+// row 1 black: 255 * 179 / 256 = 178.3, rounded 178.
+TEST(SharpScaler, WeightsDownWorkedByHand) {
+  auto rows = picture_of([](int, int y) { return y % 2 ? 0x00000000u : 0x00FFFFFFu; });
+  Scaled s = scale(rows, 1440, 1080);
+  struct Case {
+    int y;
+    uint32_t grey;
+  } cases[] = {
+      {0, 255},  // [0, 1.11) of repeated rows: all source row 0
+      {1, 255},  // [1.11, 2.22): still row 0
+      {2, 178},  // 179/256 of row 0
+      {3, 0},    // [3.33, 4.44): row 1
+      {4, 0},    // [4.44, 5.56): row 1
+      {5, 153},  // [5.56, 6.67): overlaps 480 (row 1) and 720 (row 2), weights 102 and 154
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    EXPECT_EQ(s.at(0, c.y), c.grey * 0x010101u);
+    EXPECT_EQ(s.at(1439, c.y), c.grey * 0x010101u);
+  }
+}
+
+// Across from 720 to 640 (smaller than the picture: no repetition, plain
+// area averaging): output column 0 covers 9/8 of a pixel, 1 of column 0 and
+// 1/8 of column 1: weights 228 and 28.  Each channel is weighted alone.
+TEST(SharpScaler, WeightsAcrossWorkedByHand) {
+  auto cols = picture_of([](int x, int) { return x % 2 ? 0x000040FFu : 0x00FF8000u; });
+  Scaled s = scale(cols, 640, 480);
+  auto mix = [](uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
+    return (a * wa + b * wb + 128) >> 8;
+  };
+  uint32_t expected = mix(0xFF, 0x00, 228, 28) << 16 | mix(0x80, 0x40, 228, 28) << 8 | mix(0x00, 0xFF, 228, 28);
+  EXPECT_EQ(s.at(0, 0), expected);
+  // Column 639 ends the picture: [718.875, 720): 1/8 of column 718, all of 719.
+  uint32_t last = mix(0xFF, 0x00, 28, 228) << 16 | mix(0x80, 0x40, 28, 228) << 8 | mix(0x00, 0xFF, 28, 228);
+  EXPECT_EQ(s.at(639, 0), last);
+}
+
+}  // namespace
