@@ -122,13 +122,56 @@ TEST(Waveform, FourShapesBehindTheEnableBit) {
       EXPECT_EQ(neg, sign < 0 ? 254 : 0) << "wave " << int(w) << " quarter " << q;
       EXPECT_EQ(zero, sign == 0 ? 254 : 0) << "wave " << int(w) << " quarter " << q;
     }
-    // The peak of a full-level wave is the chip's largest output.
-    EXPECT_EQ(x[255], 4084) << "wave " << int(w);
+    // The peak of a full-level wave is the chip's largest output; sample
+    // 254 reads phase 255 (the first sample after the key on is one step in).
+    EXPECT_EQ(x[254], 4084) << "wave " << int(w);
     // The quarter pulse rises through its quarter and then drops to 0.
     if (w == 3) {
       EXPECT_LT(x[100], x[200]);
       EXPECT_LT(x[612], x[712]);
     }
+  }
+}
+
+// The chip forms the negative half of the sine as the ones' complement of
+// the positive half: half a cycle on, every sample is -m - 1 for the m
+// half a cycle before, at any level.  With a step of one phase position a
+// sample, sample k and sample k + 512 are half a cycle apart.
+TEST(Waveform, NegativeHalfIsTheOnesComplement) {
+  for (int tl : {0, 9, 40, 63}) {
+    opl2::Chip chip;
+    power_up(chip);
+    carrier_tone(chip, 256, 2, 1, uint8_t(tl));
+    std::vector<int16_t> x = run(chip, 1024);
+    int mismatches = 0;
+    for (int k = 0; k < 512; ++k) mismatches += x[k + 512] != -x[k] - 1;
+    EXPECT_EQ(mismatches, 0) << "TL " << int(tl);
+    EXPECT_GT(x[255], 0) << "TL " << int(tl);
+  }
+}
+
+// So a sine that has died away still gives -1 through its negative half,
+// while its phase runs on: half of its samples are -1 and the others 0.
+// The waveforms without a negative half are 0 throughout.
+TEST(Waveform, ASilentSineIsMinusOneThroughItsNegativeHalf) {
+  for (int w : {0, 1, 2, 3}) {
+    opl2::Chip chip;
+    power_up(chip);
+    opl2::write(chip, op_reg(0xE0, 3), uint8_t(w));
+    carrier_tone(chip, 256, 2, 1);
+    opl2::write(chip, op_reg(0x80, 3), 0x0F);  // release rate 15
+    run(chip, 100);
+    key(chip, 0, 256, 2, false);
+    run(chip, 20000);  // far longer than the release
+    ASSERT_EQ(chip.op[3].envelope, 511);
+    std::vector<int16_t> x = run(chip, 4096);
+    int minus_one = 0, zero = 0;
+    for (int16_t v : x) {
+      minus_one += v == -1;
+      zero += v == 0;
+    }
+    EXPECT_EQ(minus_one, w == 0 ? 2048 : 0) << "wave " << int(w);
+    EXPECT_EQ(zero, w == 0 ? 2048 : 4096) << "wave " << int(w);
   }
 }
 

@@ -174,7 +174,7 @@ TEST(KeyOn, RetriggerAttacksFromTheCurrentLevel) {
   key(chip, 0, 0x100, 0, true);
   EXPECT_EQ(chip.op[3].envelope, released);
   EXPECT_EQ(chip.op[3].stage, opl2::Stage::Attack);
-  EXPECT_EQ(chip.op[3].phase, 0u);  // key on restarts the wave
+  EXPECT_EQ(chip.op[3].phase, 256u);  // key on restarts the wave, one step (fnum 256, block 0) in
   uint16_t before = released;
   for (int i = 0; i < 20; ++i) {
     run(chip, 64);

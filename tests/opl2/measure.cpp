@@ -19,6 +19,9 @@ uint8_t op_reg(uint8_t base, int n) {
 void carrier_tone(opl2::Chip& chip, uint16_t fnum, uint8_t block, uint8_t mult, uint8_t tl) {
   opl2::write(chip, op_reg(0x40, 0), 0x3F);
   opl2::write(chip, op_reg(0x60, 0), 0x00);
+  // A half sine: a silent sine is -1 through its negative half, which
+  // would move the carrier's phase by one step there.
+  opl2::write(chip, op_reg(0xE0, 0), 0x01);
   opl2::write(chip, op_reg(0x20, 3), uint8_t(0x20 | mult));
   opl2::write(chip, op_reg(0x40, 3), tl);
   opl2::write(chip, op_reg(0x60, 3), 0xF0);

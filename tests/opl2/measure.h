@@ -18,7 +18,8 @@ void power_up(opl2::Chip& chip);
 uint8_t op_reg(uint8_t base, int n);
 
 // Channel 0 as one sounding carrier: the modulator silent (total level 63,
-// attack rate 0), the carrier at multiplier mult, total level tl, instant
+// attack rate 0, and a half sine where waveforms are enabled, whose
+// silence is exactly 0), the carrier at multiplier mult, total level tl, instant
 // attack, no decay, sustain held; FM connection; keyed on at fnum/block.
 void carrier_tone(opl2::Chip& chip, uint16_t fnum, uint8_t block, uint8_t mult, uint8_t tl = 0);
 

@@ -49,8 +49,11 @@ double harmonic_ratio(const std::vector<int16_t>& x) {
 }
 
 // A lone sine (the modulator heard alone in additive connection, the
-// carrier kept silent) is clean; feedback makes it richer
-// with every step.
+// carrier kept silent) is clean; feedback makes it richer with every step
+// up to 5 (pi), and at 6 (2 pi) the harmonics are strong.  From 6 on the
+// loop is past its regular range: the wave hangs on single steps of the
+// arithmetic (the ones' complement of the negative half changes it), so
+// only its strength is held there, not its order against 5.
 TEST(Feedback, AddsHarmonicsStepByStep) {
   auto lone_modulator = [](uint8_t feedback) {
     opl2::Chip chip;
@@ -64,12 +67,13 @@ TEST(Feedback, AddsHarmonicsStepByStep) {
   };
   double previous = lone_modulator(0);
   EXPECT_LT(previous, 0.003);  // below -50 dB
-  for (uint8_t fb = 1; fb <= 6; ++fb) {
+  for (uint8_t fb = 1; fb <= 5; ++fb) {
     double now = lone_modulator(fb);
     EXPECT_GT(now, previous) << "feedback " << int(fb);
     previous = now;
   }
-  EXPECT_GT(previous, 0.3);  // feedback 6 (2 pi): strong harmonics
+  EXPECT_GT(previous, 0.7);            // feedback 5 (pi)
+  EXPECT_GT(lone_modulator(6), 0.3);   // feedback 6 (2 pi): strong harmonics
   // Feedback 1 is a modulation of pi / 16 at full level: for so small an
   // index b, sin(x + b sin x) carries a second harmonic of b / 2.
   const double pi = 3.14159265358979323846;

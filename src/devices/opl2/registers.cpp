@@ -5,6 +5,7 @@
 
 #include "devices/opl2/envelope.h"
 #include "devices/opl2/opl2.h"
+#include "devices/opl2/phase.h"
 #include "devices/opl2/tables.h"
 
 namespace opl2 {
@@ -38,7 +39,7 @@ uint8_t key_scale_offset(const Chip& chip, const Operator& o, const Channel& ch)
 void update_operator(Chip& chip, int n) {
   Operator& o = chip.op[n];
   const Channel& ch = chip.channel[channel_of(n)];
-  o.step = ((uint32_t(ch.fnum) << ch.block) * multiple_x2[o.multiple]) >> 1;
+  o.step = phase_step(ch.fnum, ch.block, o.multiple);
   o.level = uint16_t(o.total_level * 4 + key_scale_attenuation(o, ch));
   o.key_scale = key_scale_offset(chip, o, ch);
   refresh_envelope(o);
@@ -52,9 +53,14 @@ void update_channel(Chip& chip, int c) {
 // Key on restarts the phase and enters the attack from the attenuation the
 // operator has now (no jump to silence, so a retrigger does not click
 // through the envelope); key off enters the release from where it is.
-void set_key(Operator& o, bool on) {
+// The chip clears the phase and adds the increment in the same sample, so
+// the first sample after a key on already reads the phase one step in:
+// the phase starts at the step of the channel's new frequency (with the
+// vibrato of the sample to come, chip.samples).
+void set_key(const Chip& chip, Operator& o, const Channel& ch, bool on) {
   if (on && !o.key) {
-    o.phase = 0;
+    o.step = phase_step(ch.fnum, ch.block, o.multiple);
+    o.phase = step_at(chip, o, ch, chip.samples);
     if (effective_rate(o.attack_rate, o.key_scale) >= 60) {  // immediate attack
       o.envelope = 0;
       enter_stage(o, Stage::Decay);
@@ -109,8 +115,8 @@ void write_channel(Chip& chip, uint8_t group, int c, uint8_t v) {
       ch.fnum = uint16_t((ch.fnum & 0xFF) | (v & 3) << 8);
       ch.block = (v >> 2) & 7;
       ch.key = v & 0x20;
-      set_key(chip.op[modulator_of(c)], ch.key);
-      set_key(chip.op[carrier_of(c)], ch.key);
+      set_key(chip, chip.op[modulator_of(c)], ch, ch.key);
+      set_key(chip, chip.op[carrier_of(c)], ch, ch.key);
       break;
     case 0xC0:
       ch.feedback = (v >> 1) & 7;

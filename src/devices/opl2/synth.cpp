@@ -18,6 +18,7 @@
 // low half never carries into the high one.
 #include "devices/opl2/envelope.h"
 #include "devices/opl2/opl2.h"
+#include "devices/opl2/phase.h"
 #include "devices/opl2/tables.h"
 
 #if defined(__SSE2__)
@@ -43,30 +44,13 @@ uint16_t tremolo_attenuation(const Chip& chip, uint32_t t) {
   return uint16_t(chip.deep_tremolo ? tri >> 2 : tri >> 4);
 }
 
-// Vibrato: eight positions of 1024 samples (6.07 Hz) that add 0, +1/2,
-// +1, +1/2, 0, -1/2, -1, -1/2 times the frequency number's top three bits
-// to the frequency number (about 12 cents at the top), half that for the
-// shallow setting.  Returns the phase step of operator o with it.
-uint32_t vibrato_step(const Chip& chip, const Operator& o, const Channel& ch, uint32_t t) {
-  uint32_t pos = (t >> 10) & 7;
-  int depth = ch.fnum >> 7;
-  if ((pos & 3) != 2) depth >>= 1;  // the half-way positions
-  if (!chip.deep_vibrato) depth >>= 1;
-  if ((pos & 3) == 0) depth = 0;
-  int fnum = pos >= 4 ? ch.fnum - depth : ch.fnum + depth;
-  return ((uint32_t(fnum) << ch.block) * multiple_x2[o.multiple]) >> 1;
-}
-
-// The phase step of operator o for the block at sample count t.
-uint32_t block_step(const Chip& chip, const Operator& o, const Channel& ch, uint32_t t) {
-  return o.vibrato ? vibrato_step(chip, o, ch, t) : o.step;
-}
-
 // Limits an attenuation to the envelope's range.
 inline uint32_t limit(uint32_t att) { return att > 511 ? 511 : att; }
 
-// An attenuation from which every wave point comes out 0: 13 doublings
-// (416 units of 1/32 doubling) empty a 12-bit magnitude.
+// An attenuation from which every wave point has magnitude 0: 13 doublings
+// (416 units of 1/32 doubling) empty a 12-bit magnitude.  The point is 0
+// in the positive half and -1 in the negative half (the ones' complement
+// of 0).
 constexpr uint32_t SilentAttenuation = 13 * 256 / 8;
 
 // True when operator o cannot make a sound while its attenuation above the
@@ -76,6 +60,11 @@ constexpr uint32_t SilentAttenuation = 13 * 256 / 8;
 bool quiet(const Operator& o, uint32_t level) {
   return o.stage != Stage::Attack && o.envelope + level >= SilentAttenuation;
 }
+
+// True when operator o, quiet at level, outputs exactly 0 on every sample
+// whatever its phase: its waveform has no negative half (every waveform
+// but the sine, 0).  A quiet sine still gives -1 through half its cycle.
+bool silent(const Operator& o, uint32_t level) { return o.waveform != 0 && quiet(o, level); }
 
 // The first sample index from s on (s < n, counted from the block's start
 // at sample count t) at which the envelope of o moves, or n when it does
@@ -157,7 +146,7 @@ inline void tick_lane(Lane& l, const Chip& chip, uint32_t t, uint32_t s, uint32_
   if (l.next != s) return;
   if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0) {
     l.trem = tremolo_attenuation(chip, t + s);
-    if (l.modulator && quiet(*l.op, l.base + l.trem)) l.out0 = l.out1 = 0;
+    if (l.modulator && silent(*l.op, l.base + l.trem)) l.out0 = l.out1 = 0;
   }
   if (l.tick == s) {
     envelope_tick(*l.op, t + s);
@@ -263,20 +252,22 @@ void run_group(const Chip& chip, Voice* voices, uint32_t count, uint32_t added, 
   }
 }
 
-// Puts operator o, quiet for this block, through n samples: its envelope
+// Puts operator o, silent for this block, through n samples: its envelope
 // ticks and its phase moves.
 void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t, uint32_t n) {
   run_quiet(o, t, n);
-  o.phase = (o.phase + n * block_step(chip, o, ch, t)) & 0xFFFFF;
+  o.phase = (o.phase + n * step_at(chip, o, ch, t)) & 0xFFFFF;
 }
 
 // Runs the nine channels for n samples from sample count t and adds their
-// outputs to mix.  A channel with both operators quiet for the whole block
-// (even at the tremolo's least attenuation) is silent and only kept in
+// outputs to mix.  A channel with both operators silent for the whole block
+// (even at the tremolo's least attenuation) gives 0 and is only kept in
 // time.  A quiet operator of a sounding channel is computed like the
-// other, which gives exactly its zeros: its attenuation empties every wave
-// point.  A modulator quiet at the block's start (or at a step of its
-// tremolo) drops its feedback history, as its outputs are zero in effect.
+// other, which gives exactly its zeros and, for a sine, its -1s: its
+// attenuation empties every wave point.  A silent modulator at the block's
+// start (or at a step of its tremolo) drops its feedback history: its
+// outputs are 0 whatever its phase, so the history changes nothing heard
+// and the result does not depend on where blocks begin.
 void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
   uint16_t trem = tremolo_attenuation(chip, t);
   // The sounding channels by kind: 0 feedback and FM, 1 feedback and
@@ -287,8 +278,8 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
     const Channel& ch = chip.channel[c];
     Operator& m = chip.op[modulator_of(int(c))];
     Operator& k = chip.op[carrier_of(int(c))];
-    if (quiet(m, m.level + (m.tremolo ? trem : 0u))) m.out[0] = m.out[1] = 0;
-    if (quiet(m, m.level) && quiet(k, k.level)) {
+    if (silent(m, m.level + (m.tremolo ? trem : 0u))) m.out[0] = m.out[1] = 0;
+    if (silent(m, m.level) && silent(k, k.level)) {
       m.out[0] = m.out[1] = 0;
       skip_operator(chip, m, ch, t, n);
       skip_operator(chip, k, ch, t, n);
@@ -312,7 +303,7 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
     start_lane(v.m, m, ch, t, n, trem, true);
     start_lane(v.c, k, ch, t, n, trem, false);
     v.phase = uint64_t(k.phase) << 32 | m.phase;
-    v.step = uint64_t(block_step(chip, k, ch, t)) << 32 | block_step(chip, m, ch, t);
+    v.step = uint64_t(step_at(chip, k, ch, t)) << 32 | step_at(chip, m, ch, t);
   }
   uint32_t fed = per_kind[0] + per_kind[1];
   run_group<true>(chip, voice, fed, per_kind[1], t, n, mix);

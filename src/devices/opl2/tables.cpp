@@ -23,7 +23,9 @@ void build_tables() {
   for (int i = 0; i < 16384; ++i) {
     int a = i & 0x1FFF;
     int m = ((exponent[255 - (a & 255)] + 1024) * 2) >> (a >> 8);
-    wave_level[i] = int16_t(i & WaveNegative ? -m : m);
+    // The chip inverts every bit of the magnitude for the negative half
+    // (ones' complement): -m - 1, so even a silent point there is -1.
+    wave_level[i] = int16_t(i & WaveNegative ? -m - 1 : m);
   }
   for (int p = 0; p < 1024; ++p) {
     bool negative = p & 512, falling = p & 256;

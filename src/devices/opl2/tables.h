@@ -31,7 +31,8 @@ extern uint16_t wave_log[4][1024];
 // 0..511 (bits 0-12 at most 4096 + 4088 = 8184, so the sum never reaches
 // the sign bit): the attenuation a (bits 0-12) raised through the exponent
 // ROM, (exponent[255 - (a & 255)] + 1024) * 2 >> (a >> 8), a magnitude of
-// 4084 down to 0 (0 from 13 doublings on), negated when bit 13 is set.
+// 4084 down to 0 (0 from 13 doublings on); when bit 13 is set, its ones'
+// complement -m - 1 (-4085 down to -1), as the chip forms negative values.
 extern int16_t wave_level[16384];
 
 // Fills the tables above; idempotent and cheap to call again.
