@@ -15,12 +15,15 @@
 // (the caller serialises access).  Identical register writes between
 // identical sample counts give bit-identical samples on every machine.
 //
-// What is modelled: phase (frequency number, block, multiplier, vibrato),
-// level (log-sine and exponent tables, total level, key scale level,
+// What is modelled: phase (frequency number, block, multiplier, vibrato;
+// the increment with the low bits the chip's shifts drop, and a key on
+// that starts the phase one step in), level (log-sine and exponent tables, total level, key scale level,
 // tremolo), envelope (attack, decay, sustain, release, sustain hold, key
 // scale rate with the note-select bit, the rate counter and its step
 // pattern, the exponential attack), the four waveforms behind the
-// waveform-enable bit, feedback, FM and additive connection.  What is not:
+// waveform-enable bit with negative half-waves in ones' complement (-m - 1,
+// so a silent sine is -1 through its negative half), feedback, FM and
+// additive connection.  What is not:
 // rhythm mode (bit 5 of BDh and the drum keys are stored and ignored:
 // channels 6-8 stay melodic), the two timers and the status register, the
 // composite sine mode of 08h.  None of these can disturb the sound.
