@@ -66,6 +66,21 @@ bool parse_keys(const std::string& value, Options& o, std::string& error) {
   return true;
 }
 
+// --size=WxH: even numbers (what 4:2:0 video needs) from 16x16 up to the
+// scaler's largest output.
+bool parse_size(const std::string& v, Options& o, std::string& error) {
+  size_t x = v.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !parse_number(v.substr(0, x), 7680, w) ||
+      !parse_number(v.substr(x + 1), 4320, h) || w < 16 || h < 16 || w % 2 || h % 2) {
+    error = "--size wants WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320, not '" + v + "'";
+    return false;
+  }
+  o.size_width = w;
+  o.size_height = h;
+  return true;
+}
+
 enum class Takes { Nothing, Value };
 
 struct OptionRule {
@@ -85,6 +100,20 @@ const OptionRule Rules[] = {
     {"until", Takes::Value,
      [](const std::string& v, Options& o, std::string& e) { return parse_frame(v, o.until, e); }},
     {"shot", Takes::Value, parse_shot},
+    {"record", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.record_path = v;
+       return true;
+     }},
+    {"fps", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parse_number(v, MaxVideoFps, o.fps) && o.fps >= 1) return true;
+       e = "--fps wants a whole number of frames a second from 1 to 240, not '" + v + "'";
+       return false;
+     }},
+    {"from", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) { return parse_frame(v, o.from, e); }},
+    {"size", Takes::Value, parse_size},
     {"hashes", Takes::Value,
      [](const std::string& v, Options& o, std::string&) {
        o.hashes_path = v;
@@ -130,6 +159,32 @@ const OptionRule Rules[] = {
      }},
 };
 
+// The video's options: --record alone among the outputs, and --fps and
+// --from only with it.
+bool check_video_options(const Options& o, std::string& error) {
+  if (o.record_path.empty()) {
+    if (o.fps != DefaultVideoFps || o.from != NoFrame) {
+      error = "--fps and --from are settings of --record";
+      return false;
+    }
+    if (o.size_width && o.shots.empty()) {
+      error = "--size is the picture size of --record and --shot";
+      return false;
+    }
+    return true;
+  }
+  if (!o.shots.empty() || !o.hashes_path.empty() || !o.wav_path.empty() || !o.dro_path.empty() ||
+      !o.play_tune.empty()) {
+    error = "--record makes the video alone: run --shot, --hashes, --wav, --dro and --play-tune on their own";
+    return false;
+  }
+  if (o.from != NoFrame && o.from > o.until) {
+    error = "--from=" + std::to_string(o.from) + " comes after --until=" + std::to_string(o.until);
+    return false;
+  }
+  return true;
+}
+
 // Checks that the options fit together.
 bool check_options(const Options& o, std::string& error) {
   if (int(o.headless) + int(o.window) + int(o.terminal) > 1) {
@@ -137,12 +192,13 @@ bool check_options(const Options& o, std::string& error) {
     return false;
   }
   bool recording = !o.shots.empty() || !o.hashes_path.empty() || !o.wav_path.empty() ||
-                   !o.dro_path.empty();
+                   !o.dro_path.empty() || !o.record_path.empty();
   bool scripted = !o.keys.empty() || o.until != LastShowFrame;
   if ((recording || scripted) && !o.headless) {
-    error = "--shot, --hashes, --wav, --dro, --keys and --until work only with --headless";
+    error = "--shot, --hashes, --wav, --dro, --record, --keys and --until work only with --headless";
     return false;
   }
+  if (!check_video_options(o, error)) return false;
   if (o.wav_rate != 0 && o.wav_path.empty()) {
     error = "--rate is the sample rate of --wav";
     return false;
@@ -275,6 +331,15 @@ Options:
   --rate=N               its sample rate (the chip's own 49716 Hz otherwise)
   --dro=FILE             write the OPL2 register stream as a DOSBox Raw OPL
                          (version 2) capture
+  --record=FILE          write the show as a video through ffmpeg: .mp4
+                         (H.264 and AAC), .mkv (lossless: FFV1 and FLAC) or
+                         .webm (VP9 and Opus)
+  --fps=N                its frame rate, 1 to 240 (60; 70 is the VGA text
+                         mode's 70.086 Hz)
+  --from=FRAME           start the video at that frame's picture
+  --size=WxH             the picture size of --record (1440x1080) and --shot
+                         (720x400 otherwise): the picture at 4:3, scaled
+                         sharply, centred in black where WxH is not 4:3
   --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
                          instead of the show, until Esc
   --seconds=N            ... or for N seconds (needed with --headless)
@@ -282,7 +347,8 @@ Options:
   --export-data=DIR      write each embedded data item to DIR/NAME.bin
   --help                 show this text
 
---shot, --hashes, --wav, --dro, --keys and --until need --headless.
+--shot, --hashes, --wav, --dro, --record, --keys and --until need
+--headless.
 )";
 }
 

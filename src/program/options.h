@@ -23,6 +23,14 @@ constexpr int MenuKeys = -1;
 // The show's last frame; the run ends by itself after it.
 constexpr int LastShowFrame = 2291;
 
+// The video's frame rates: the default, and the --fps value that stands for
+// the VGA text mode's refresh, 25.175 MHz / (800 x 449) = 70.086 Hz.
+constexpr int DefaultVideoFps = 60;
+constexpr int VgaTextFps = 70;
+constexpr int MaxVideoFps = 240;
+// No --from: the video starts with the timer.
+constexpr int NoFrame = -2;
+
 struct Shot {
   int frame;  // 0..2291, or StartFrame
   std::string path;
@@ -49,6 +57,11 @@ struct Options {
   std::string wav_path;     // headless: the sound as a WAV file
   int wav_rate = 0;         // its sample rate; 0: the chip's own 49716 Hz
   std::string dro_path;     // headless: the OPL2 register stream as DRO 2.0
+  std::string record_path;  // headless: the show as a video file (.mp4, .mkv, .webm)
+  int fps = DefaultVideoFps;  // its frame rate; VgaTextFps stands for 70.086 Hz
+  int from = NoFrame;       // its first frame, or NoFrame: from the timer's start
+  int size_width = 0;       // --size: the video's and the shots' picture size;
+  int size_height = 0;      // 0: 1440x1080 for the video, 720x400 for shots
   std::vector<std::string> program_args;  // without the program's own name
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "program/files/image_io.h"
 
 namespace {
@@ -122,6 +124,55 @@ TEST(Png, RoundTripKeepsEveryChannelOfAnOddSizedImage) {
   EXPECT_EQ(width, 3);
   EXPECT_EQ(height, 2);
   EXPECT_EQ(pixels, std::vector<uint32_t>(image, image + 6));
+  std::remove(path.c_str());
+}
+
+// The chunks of a PNG file after its signature: type and data.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> png_chunks(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (!f) return {};
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;
+  auto be32 = [&](size_t at) {
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+  };
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    uint32_t length = be32(at);
+    std::string type(bytes.begin() + std::ptrdiff_t(at + 4), bytes.begin() + std::ptrdiff_t(at + 8));
+    std::vector<uint8_t> data(bytes.begin() + std::ptrdiff_t(at + 8), bytes.begin() + std::ptrdiff_t(at + 8 + length));
+    EXPECT_EQ(be32(at + 8 + length), crc32(0, bytes.data() + at + 4, 4 + length)) << type;
+    chunks.emplace_back(type, data);
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// The 720 x 400 frame says its pixels are 20:27 as wide as tall (27 per
+// unit across, 20 down), in a pHYs chunk right after IHDR; any other image
+// has none (its pixels are square).
+TEST(Png, FrameStatesItsPixelShape) {
+  auto s = std::make_unique<video::Screen>();
+  all_characters_page(*s);
+  auto frame = std::make_unique<video::Frame>();
+  video::render_screen(*s, true, *frame);
+  std::string path = ::testing::TempDir() + "aspect.png", error;
+  ASSERT_TRUE(video::write_png(path, *frame, error)) << error;
+  auto chunks = png_chunks(path);
+  ASSERT_GE(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].first, "IHDR");
+  EXPECT_EQ(chunks[1].first, "pHYs");
+  EXPECT_EQ(chunks[1].second, (std::vector<uint8_t>{0, 0, 0, 27, 0, 0, 0, 20, 0}));
+  EXPECT_EQ(chunks.back().first, "IEND");
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(video::read_png(path, width, height, pixels, error)) << error;
+  EXPECT_EQ(0, std::memcmp(pixels.data(), frame->pixels, sizeof frame->pixels));
+
+  ASSERT_TRUE(video::write_png(path, frame->pixels, 360, 400, error)) << error;
+  for (const auto& c : png_chunks(path)) EXPECT_NE(c.first, "pHYs");
   std::remove(path.c_str());
 }
 

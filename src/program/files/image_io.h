@@ -20,7 +20,16 @@ bool encode_png(const uint32_t* pixels, int width, int height, std::vector<uint8
 // returns false and puts a one-line reason into error.
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
                std::string& error);
+// The 720 x 400 frame, with a pHYs chunk giving its pixels' shape (20:27,
+// video::PixelAspectWidth/Height), so that a viewer that reads it shows the
+// picture at 4:3 instead of squashed.
 bool write_png(const std::string& path, const Frame& frame, std::string& error);
+
+// Puts a pHYs chunk (pixels per unit, unit unknown: only the ratio counts)
+// right after the IHDR chunk of a PNG file's bytes: a pixel then is as wide
+// as `wide` units when it is `tall` units tall.  False when png does not
+// start with a PNG signature and IHDR.
+bool add_pixel_aspect(std::vector<uint8_t>& png, uint32_t wide, uint32_t tall);
 
 // Reads an 8-bit RGB or RGBA PNG (for tests and tools); false on failure.
 bool read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& pixels,

@@ -19,7 +19,9 @@
 #include "program/tune_player/tune_player.h"
 #include "machines/pc/pc.h"
 #include "program/files/image_io.h"
+#include "program/headless/video_export.h"
 #include "devices/video/render.h"
+#include "devices/video/scale.h"
 #include "shell/entry.h"
 
 namespace frontend {
@@ -116,9 +118,18 @@ class Recorder {
     shot_taken_[frame] = true;
     double t = frame == StartFrame ? 0.0 : show_seconds(uint64_t(frame) * 4);
     video::render_screen(screen, video::blink_phase_at(t), *frame_);
+    bool scaled = options_.size_width != 0;
+    if (scaled) {
+      scaler_.set_size(options_.size_width, options_.size_height);
+      scaled_.resize(size_t(options_.size_width) * size_t(options_.size_height));
+      scaler_.scale(frame_->pixels, scaled_.data());
+    }
     for (auto s = range.first; s != range.second; ++s) {
       std::string error;
-      if (!video::write_png(s->second, *frame_, error)) {
+      bool written = scaled ? video::write_png(s->second, scaled_.data(), options_.size_width,
+                                               options_.size_height, error)
+                            : video::write_png(s->second, *frame_, error);
+      if (!written) {
         std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
         failed_ = true;
       }
@@ -129,6 +140,8 @@ class Recorder {
   std::multimap<int, std::string> shots_;
   std::multimap<int, std::vector<uint8_t>> keys_;
   std::map<int, bool> shot_taken_;
+  video::SharpScaler scaler_;       // --size: shots at 4:3 as the window shows them
+  std::vector<uint32_t> scaled_;
   std::unique_ptr<video::Screen> screen_ = std::make_unique<video::Screen>();
   std::unique_ptr<video::Screen> before_mode_set_ = std::make_unique<video::Screen>();
   std::unique_ptr<video::Frame> frame_ = std::make_unique<video::Frame>();
@@ -143,6 +156,7 @@ class Recorder {
 }  // namespace
 
 int run_headless(const Options& options) {
+  if (!options.record_path.empty()) return record_video(options);
   pc::power_on();
   pc::set_virtual_clock(true);
   Recorder recorder(options);

@@ -1,0 +1,411 @@
+// video_export.cpp - --record: two runs of the show, the pictures here and
+// the sound in a forked process, both streamed into ffmpeg.
+#include "program/headless/video_export.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "devices/video/render.h"
+#include "devices/video/scale.h"
+#include "machines/pc/pc.h"
+#include "program/files/output.h"
+#include "program/headless/encoder.h"
+#include "program/headless/video_timing.h"
+#include "program/sound/recorder.h"
+#include "program/sound/resampler.h"
+#include "shell/entry.h"
+
+namespace frontend {
+namespace {
+
+// The video's size without --size: the 720 x 400 picture at 4:3.
+constexpr int DefaultVideoWidth = 1440;
+constexpr int DefaultVideoHeight = 1080;
+// How often the progress line is redrawn, in seconds.
+constexpr double ProgressEverySeconds = 0.25;
+// What the sound process says before its samples: whether the run had music.
+constexpr char SaysMusic = 'a', SaysSilence = 'n';
+
+// The show in virtual time as the headless recorder runs it: the menu keys
+// first, scripted keys pressed right after their frame's picture, and a
+// break after the picture of --until's frame.  Every finished picture goes
+// to the hook with its pass number (video_timing.h): pass 0 when the timer
+// starts, pass n at each key test after interrupt n, and the last pass's
+// picture as it was before the shutdown's mode set cleared it.
+class ShowRun {
+ public:
+  using PassHook = std::function<void(int64_t pass, const video::Screen& screen)>;
+
+  ShowRun(const Options& o, PassHook hook) : options_(o), hook_(std::move(hook)) {
+    for (const ScriptedKey& k : o.keys)
+      if (k.frame != MenuKeys) keys_.emplace(k.frame, k.bytes);
+  }
+
+  // Powers the machine on, attaches `sound` (may be null) and runs the
+  // program to its end.
+  void run(audio::Recorder* sound) {
+    pc::power_on();
+    pc::set_virtual_clock(true);
+    pc::set_event_hook([this](pc::Event e) { on_event(e); });
+    for (const ScriptedKey& k : options_.keys)
+      if (k.frame == MenuKeys)
+        for (uint8_t b : k.bytes) pc::press_key(b);
+    if (sound) sound->attach();
+    std::vector<const char*> argv{"LUMOTUURI.EXE"};
+    for (const std::string& a : options_.program_args) argv.push_back(a.c_str());
+    program_entry(int(argv.size()), argv.data());
+    pc::set_event_hook(nullptr);
+    if (sound) {
+      sound->finish();
+      sound->detach();
+    }
+  }
+
+  // The number of the last pass (the interrupts the run saw).
+  int64_t last_pass() const { return last_pass_; }
+  // True when the menu asked for a key that no --keys gave.
+  bool starved() const { return starved_; }
+
+ private:
+  int64_t passes() const { return int64_t(pc::timer_interrupts() - ticks_at_start_); }
+
+  void on_event(pc::Event e) {
+    switch (e) {
+      case pc::Event::TimerStarted:
+        running_ = true;
+        ticks_at_start_ = pc::timer_interrupts();
+        pc::copy_screen(*screen_);
+        hook_(0, *screen_);
+        break;
+      case pc::Event::Settled:
+        if (running_) {
+          pc::copy_screen(*screen_);
+          pass_ended(passes(), *screen_);
+        }
+        break;
+      case pc::Event::ModeSetComing:
+        if (running_) {
+          pc::copy_screen(*before_mode_set_);
+          before_mode_set_passes_ = passes();
+        }
+        break;
+      case pc::Event::TimerStopped:
+        if (running_ && before_mode_set_passes_ == passes()) hook_(passes(), *before_mode_set_);
+        last_pass_ = passes();
+        running_ = false;
+        break;
+      case pc::Event::NoKeyToRead:
+        starved_ = true;
+        pc::request_break(0);
+        break;
+    }
+  }
+
+  void pass_ended(int64_t n, const video::Screen& screen) {
+    hook_(n, screen);
+    if (n == 0 || (n - 1) % 4 != 0) return;
+    int frame = int((n - 1) / 4);
+    if (frame <= delivered_) return;
+    delivered_ = frame;
+    auto keys = keys_.equal_range(frame);
+    for (auto k = keys.first; k != keys.second; ++k)
+      for (uint8_t b : k->second) pc::press_key(b);
+    if (frame == options_.until) pc::request_break(0);
+  }
+
+  const Options& options_;
+  PassHook hook_;
+  std::multimap<int, std::vector<uint8_t>> keys_;
+  std::unique_ptr<video::Screen> screen_ = std::make_unique<video::Screen>();
+  std::unique_ptr<video::Screen> before_mode_set_ = std::make_unique<video::Screen>();
+  int64_t before_mode_set_passes_ = -1;
+  uint64_t ticks_at_start_ = 0;
+  int64_t last_pass_ = 0;
+  int delivered_ = -1;
+  bool running_ = false;
+  bool starved_ = false;
+};
+
+// The span a run covers once it has ended: as planned, or up to the end of
+// its last pass's period where it ended sooner (Esc from --keys).
+VideoSpan span_of_run(const Options& o, int64_t last_pass) {
+  VideoSpan span = video_span(o.from, o.until);
+  span.end = std::min(span.end, last_pass + 1);
+  return span;
+}
+
+// The sound process, forked before the encoder starts.  Runs the show with
+// the sound recorder, says on status_fd whether it had music, then writes
+// the video's part of the sound at 48 kHz, 16-bit little-endian, to
+// audio_fd.  Never returns; exits 0 when all was written.
+[[noreturn]] void sound_process(const Options& o, int status_fd, int audio_fd) {
+  auto sound = std::make_unique<audio::Recorder>();
+  ShowRun run(o, [](int64_t, const video::Screen&) {});
+  run.run(sound.get());
+  if (run.starved() || pc::break_reason()) _exit(1);
+  bool music = sound_choice != 0;
+  char says = music ? SaysMusic : SaysSilence;
+  if (!write_all(status_fd, &says, 1)) _exit(1);
+  close(status_fd);
+  if (!music) _exit(0);
+
+  std::vector<int16_t> converted;
+  std::string error;
+  if (!audio::resample(sound->samples(), opl2::SampleRate, VideoSoundRate, converted, error)) _exit(1);
+  VideoSpan span = span_of_run(o, run.last_pass());
+  size_t from = size_t(sample_at_period(span.first, VideoSoundRate));
+  size_t to = std::min(converted.size(), size_t(sample_at_period(span.end, VideoSoundRate)));
+  std::vector<uint8_t> bytes;
+  for (size_t i = from; i < to; ++i) {
+    uint16_t v = uint16_t(converted[i]);
+    bytes.push_back(uint8_t(v));
+    bytes.push_back(uint8_t(v >> 8));
+  }
+  _exit(write_all(audio_fd, bytes.data(), bytes.size()) ? 0 : 1);
+}
+
+// The picture side: each pass's picture, held until a later pass replaces
+// it, becomes the video frames whose moment it covers; a picture is drawn
+// and scaled once however many frames show it.
+class FrameStream {
+ public:
+  FrameStream(const Options& o, int width, int height, int fd, const std::string& name)
+      : span_(video_span(o.from, o.until)),
+        rate_(video_frame_rate(o.fps)),
+        fd_(fd),
+        name_(name),
+        frame_(std::make_unique<video::Frame>()),
+        held_(std::make_unique<video::Screen>()),
+        drawn_(std::make_unique<video::Screen>()),
+        progress_(isatty(STDERR_FILENO) == 1) {
+    scaler_.set_size(width, height);
+    pixels_.assign(size_t(width) * size_t(height), 0);
+    count_ = video_frame_count(span_, rate_);
+    start_ = std::chrono::steady_clock::now();
+  }
+
+  // Pass n's picture, final unless the same pass hands in another.
+  void pass(int64_t n, const video::Screen& screen) {
+    if (n > held_pass_) emit_below(n);
+    std::memcpy(held_.get(), &screen, sizeof screen);
+    held_pass_ = n;
+  }
+
+  // The run has ended after `last_pass`: the frames still due.
+  void finish(const Options& o, int64_t last_pass) {
+    count_ = video_frame_count(span_of_run(o, last_pass), rate_);
+    emit_below(INT64_MAX);
+    if (progress_) std::fputs("\r\033[K", stderr);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  // Emits every frame that shows a pass before n: the held picture.
+  void emit_below(int64_t n) {
+    while (next_ < count_ && pass_shown(span_, rate_, next_) < n) {
+      if (failed_ || pc::break_reason()) return;
+      if (held_pass_ < 0) return;  // nothing to show yet (cannot happen after the timer starts)
+      draw_held();
+      if (!write_all(fd_, pixels_.data(), pixels_.size() * 4)) {
+        failed_ = true;
+        pc::request_break(0);  // the encoder is gone: end the show
+        return;
+      }
+      ++next_;
+      show_progress();
+    }
+  }
+
+  // Draws and scales the held picture unless the last one drawn looked the
+  // same: same memory, same settings, same blink phase.
+  void draw_held() {
+    bool phase = video::blink_phase_at(held_pass_ == 0 ? 0.0 : period_seconds(held_pass_ - 1));
+    if (drawn_pass_ == held_pass_) return;
+    drawn_pass_ = held_pass_;
+    if (have_drawn_ && phase == drawn_phase_ && std::memcmp(drawn_.get(), held_.get(), sizeof *held_) == 0)
+      return;
+    std::memcpy(drawn_.get(), held_.get(), sizeof *held_);
+    drawn_phase_ = phase;
+    have_drawn_ = true;
+    video::render_screen(*held_, phase, *frame_);
+    scaler_.scale(frame_->pixels, pixels_.data());
+  }
+
+  // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left"
+  void show_progress() {
+    if (!progress_) return;
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (elapsed < last_progress_ + ProgressEverySeconds && next_ < count_) return;
+    last_progress_ = elapsed;
+    double video_seconds = double(next_) * double(rate_.den) / double(rate_.num);
+    double speed = elapsed > 0 ? video_seconds / elapsed : 0;
+    double left = next_ > 0 ? elapsed * double(count_ - next_) / double(next_) : 0;
+    std::fprintf(stderr, "\rlumotuuri: %s: frame %lld of %lld (%d %%), %.1fx real time, %d:%02d left\033[K",
+                 name_.c_str(), (long long)next_, (long long)count_, int(100 * next_ / std::max<int64_t>(count_, 1)),
+                 speed, int(left) / 60, int(left) % 60);
+  }
+
+  VideoSpan span_;
+  FrameRate rate_;
+  int fd_;
+  std::string name_;
+  video::SharpScaler scaler_;
+  std::vector<uint32_t> pixels_;
+  std::unique_ptr<video::Frame> frame_;
+  std::unique_ptr<video::Screen> held_, drawn_;
+  int64_t held_pass_ = -1, drawn_pass_ = -1;
+  bool drawn_phase_ = true, have_drawn_ = false;
+  int64_t next_ = 0, count_ = 0;
+  bool failed_ = false;
+  bool progress_;
+  std::chrono::steady_clock::time_point start_;
+  double last_progress_ = -1.0;
+};
+
+// Waits for a child; its exit status, or 128 + n after signal n.
+int wait_child(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Reads the sound process's one byte; 0 when it ended without one.
+char read_status(int fd) {
+  char c = 0;
+  for (;;) {
+    ssize_t n = read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 ? c : 0;
+  }
+}
+
+void say_menu_starved() {
+  std::fprintf(stderr,
+               "lumotuuri: the menu is waiting for a key; give it with --keys (for "
+               "example --keys=1 for music, --keys=0 for none) or pass 'a' or 'n'\n");
+}
+
+}  // namespace
+
+int record_video(const Options& o) {
+  const std::string& target = o.record_path;
+  VideoKind kind = video_kind(target);
+  if (kind == VideoKind::Unknown) {
+    std::fprintf(stderr, "lumotuuri: --record wants a file ending in .mp4, .mkv or .webm, not '%s'\n",
+                 target.c_str());
+    return 2;
+  }
+  if (!program_on_path(EncoderProgram)) {
+    std::fprintf(stderr, "lumotuuri: --record needs the %s program: install the package %s\n",
+                 EncoderProgram, EncoderPackage);
+    return 2;
+  }
+  int width = o.size_width ? o.size_width : DefaultVideoWidth;
+  int height = o.size_height ? o.size_height : DefaultVideoHeight;
+
+  files::Output out;
+  std::string error;
+  if (!out.open(target, error)) {
+    std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write
+
+  int status_pipe[2], sound_pipe[2];
+  if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(sound_pipe, O_CLOEXEC) != 0) {
+    std::fprintf(stderr, "lumotuuri: cannot write %s: no pipe: %s\n", target.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::fflush(nullptr);
+  pid_t sound_pid = fork();
+  if (sound_pid == 0) {
+    close(status_pipe[0]);
+    close(sound_pipe[0]);
+    sound_process(o, status_pipe[1], sound_pipe[1]);
+  }
+  close(status_pipe[1]);
+  close(sound_pipe[1]);
+  if (sound_pid < 0) {
+    std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
+    return 1;
+  }
+
+  char says = read_status(status_pipe[0]);
+  close(status_pipe[0]);
+  if (says == 0) {  // the sound process's run did not get to the end
+    close(sound_pipe[0]);
+    wait_child(sound_pid);
+    out.abandon();
+    if (int sig = pc::break_reason()) return 128 + sig;
+    // The same run here would find the menu without a key: say so.
+    say_menu_starved();
+    return 2;
+  }
+  bool music = says == SaysMusic;
+
+  Encoder encoder;
+  std::vector<std::string> args =
+      encoder_arguments(kind, width, height, video_frame_rate(o.fps), music, out.temporary_path(), !out.straight());
+  bool started = start_encoder(args, music ? sound_pipe[0] : -1, encoder, error);
+  close(sound_pipe[0]);
+  if (!started) {
+    kill(sound_pid, SIGTERM);
+    wait_child(sound_pid);
+    out.abandon();
+    std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), error.c_str());
+    return 1;
+  }
+
+  FrameStream frames(o, width, height, encoder.video_fd, target);
+  ShowRun run(o, [&frames](int64_t n, const video::Screen& s) { frames.pass(n, s); });
+  run.run(nullptr);
+  if (!frames.failed() && !pc::break_reason() && !run.starved()) frames.finish(o, run.last_pass());
+
+  bool stop = frames.failed() || run.starved() || pc::break_reason() != 0;
+  int encoded = finish_encoder(encoder, [&] { return stop || pc::break_reason() != 0; });
+  if (stop || pc::break_reason() || encoded != 0) kill(sound_pid, SIGTERM);
+  int sounded = wait_child(sound_pid);
+  std::string said = encoder_last_line(encoder);
+  if (encoder.log_fd >= 0) close(encoder.log_fd);
+
+  if (isatty(STDERR_FILENO) == 1) std::fputs("\r\033[K", stderr);  // no progress line under the last word
+  if (int sig = pc::break_reason()) {
+    out.abandon();
+    std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
+    return 128 + sig;
+  }
+  if (run.starved()) {
+    out.abandon();
+    say_menu_starved();
+    return 2;
+  }
+  if (frames.failed() || encoded != 0 || sounded != 0) {
+    out.abandon();
+    if (encoded == 0 && !frames.failed()) said = "the sound process failed (status " + std::to_string(sounded) + ")";
+    else if (said.empty()) said = std::string(EncoderProgram) + " ended with status " + std::to_string(encoded);
+    else said = std::string(EncoderProgram) + ": " + said;
+    std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), said.c_str());
+    return 1;
+  }
+  if (!out.commit(error)) {
+    std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace frontend
