@@ -293,6 +293,27 @@ char read_status(int fd) {
   }
 }
 
+// The children a signal must stop at once: an encoder waiting for sound or
+// busy with a frame would otherwise keep this process in a write until it
+// reads again.
+volatile sig_atomic_t encoder_pid = 0, sound_pid_for_signal = 0;
+
+// INT, TERM and HUP while recording: the show's own way out as always, and
+// both children told to end (kill is async-signal-safe).
+void on_signal_while_recording(int sig) {
+  pc::request_break(sig);
+  if (encoder_pid > 0) kill(pid_t(encoder_pid), SIGTERM);
+  if (sound_pid_for_signal > 0) kill(pid_t(sound_pid_for_signal), SIGTERM);
+}
+
+void catch_signals_while_recording() {
+  struct sigaction a;
+  std::memset(&a, 0, sizeof a);
+  a.sa_handler = on_signal_while_recording;
+  sigemptyset(&a.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &a, nullptr);
+}
+
 void say_menu_starved() {
   std::fprintf(stderr,
                "lumotuuri: the menu is waiting for a key; give it with --keys (for "
@@ -339,6 +360,8 @@ int record_video(const Options& o) {
   }
   close(status_pipe[1]);
   close(sound_pipe[1]);
+  sound_pid_for_signal = sound_pid;
+  catch_signals_while_recording();
   if (sound_pid < 0) {
     std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
     return 1;
@@ -362,6 +385,7 @@ int record_video(const Options& o) {
       encoder_arguments(kind, width, height, video_frame_rate(o.fps), music, out.temporary_path(), !out.straight());
   bool started = start_encoder(args, music ? sound_pipe[0] : -1, encoder, error);
   close(sound_pipe[0]);
+  encoder_pid = encoder.pid;
   if (!started) {
     kill(sound_pid, SIGTERM);
     wait_child(sound_pid);
@@ -379,6 +403,8 @@ int record_video(const Options& o) {
   int encoded = finish_encoder(encoder, [&] { return stop || pc::break_reason() != 0; });
   if (stop || pc::break_reason() || encoded != 0) kill(sound_pid, SIGTERM);
   int sounded = wait_child(sound_pid);
+  encoder_pid = 0;
+  sound_pid_for_signal = 0;
   std::string said = encoder_last_line(encoder);
   if (encoder.log_fd >= 0) close(encoder.log_fd);
 

@@ -1,0 +1,331 @@
+// Tests of --record: the program's videos decoded back with ffmpeg.  The
+// lossless one must hold, frame for frame, the picture of the pass that the
+// timing rule names (from a run of the show in this process, and from the
+// program's own --shot where that pass is a frame's), and, sample for
+// sample, the program's --wav --rate=48000 sound of the same stretch; the
+// MP4 must play with picture and sound of one length and stay close to the
+// lossless one; failures and signals must leave nothing behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devices/video/render.h"
+#include "devices/video/scale.h"
+#include "machines/pc/pc.h"
+#include "program/files/image_io.h"
+#include "shell/entry.h"
+
+namespace {
+
+const std::string Program = LUMO_PROGRAM;
+
+// One timer period of the show in seconds is Cycles / TimerHz.
+constexpr int64_t Cycles = 16384, TimerHz = 1193182;
+
+std::string work_dir(const std::string& name) {
+  std::string dir = ::testing::TempDir() + "recording_" + name + "_" + std::to_string(getpid());
+  std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  return dir;
+}
+
+// Runs a shell command; its exit status.
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// Every pass's picture from a run of the show in this process: the screen
+// when the timer starts (pass 0), then the last screen seen before each
+// further interrupt, the last pass's as it was before the shutdown's mode
+// set.  Made once.
+const std::map<int64_t, video::Screen>& pass_pictures() {
+  static std::map<int64_t, video::Screen> passes;
+  if (!passes.empty()) return passes;
+  bool running = false;
+  uint64_t start = 0;
+  pc::power_on();
+  pc::set_virtual_clock(true);
+  pc::set_event_hook([&](pc::Event e) {
+    if (e == pc::Event::TimerStarted) {
+      running = true;
+      start = pc::timer_interrupts();
+    }
+    if (e == pc::Event::TimerStopped) running = false;
+    if (running && (e == pc::Event::TimerStarted || e == pc::Event::Settled || e == pc::Event::ModeSetComing))
+      pc::copy_screen(passes[int64_t(pc::timer_interrupts() - start)]);
+  });
+  const char* argv[] = {"LUMOTUURI.EXE", "a"};
+  program_entry(2, argv);
+  pc::set_event_hook(nullptr);
+  pc::set_virtual_clock(false);
+  return passes;
+}
+
+// A pass's picture as the video shows it: drawn with the blink phase of the
+// tick it processed, scaled to width x height, as RGB bytes.
+std::vector<uint8_t> expected_rgb(int64_t pass, int width, int height) {
+  const video::Screen& s = pass_pictures().at(pass);
+  auto frame = std::make_unique<video::Frame>();
+  double t = pass == 0 ? 0.0 : double(pass - 1) * double(Cycles) / double(TimerHz);
+  video::render_screen(s, video::blink_phase_at(t), *frame);
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  video::SharpScaler scaler;
+  scaler.set_size(width, height);
+  scaler.scale(frame->pixels, pixels.data());
+  std::vector<uint8_t> rgb;
+  for (uint32_t p : pixels)
+    for (int shift : {16, 8, 0}) rgb.push_back(uint8_t(p >> shift));
+  return rgb;
+}
+
+std::vector<uint8_t> png_rgb(const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  std::string error;
+  EXPECT_TRUE(video::read_png(path, w, h, pixels, error)) << error;
+  std::vector<uint8_t> rgb;
+  for (uint32_t p : pixels)
+    for (int shift : {16, 8, 0}) rgb.push_back(uint8_t(p >> shift));
+  return rgb;
+}
+
+// The 16-bit samples of a mono WAV file's data chunk.
+std::vector<int16_t> wav_samples(const std::string& path) {
+  std::string bytes = read_text(path);
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    uint32_t size;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> samples(size / 2);
+      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  ADD_FAILURE() << "no data chunk in " << path;
+  return {};
+}
+
+// The timing rule, written out again here: frame k of a video from pass
+// `first` at num/den frames a second shows pass first + floor(k den / num /
+// T); the video has every k before `end` periods; the sound runs from the
+// first 48 kHz sample at or after `first` periods to the first at or after
+// `end`.
+struct Range {
+  int from, until, fps;
+  int width, height;
+  int64_t first() const { return 4 * int64_t(from) + 1; }
+  int64_t end() const { return 4 * int64_t(until) + 2; }
+  int64_t num() const { return fps == 70 ? 125875 : fps; }
+  int64_t den() const { return fps == 70 ? 1796 : 1; }
+  int64_t frames() const {
+    int64_t a = (end() - first()) * Cycles * num(), b = den() * TimerHz;
+    return (a + b - 1) / b;
+  }
+  int64_t pass(int64_t k) const { return first() + k * den() * TimerHz / (num() * Cycles); }
+  static int64_t sample(int64_t period) { return (period * Cycles * 48000 + TimerHz - 1) / TimerHz; }
+  std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
+  std::string options() const {
+    return "--fps=" + std::to_string(fps) + " --size=" + size() + " --from=" + std::to_string(from) +
+           " --until=" + std::to_string(until);
+  }
+};
+
+// Records range as a lossless video and checks every frame and sample.
+void check_lossless(const Range& r, const std::string& name) {
+  std::string dir = work_dir(name);
+  std::string video = dir + "/show.mkv";
+  ASSERT_EQ(run(Program + " --headless --record=" + video + " " + r.options() + " a"), 0);
+  EXPECT_EQ(files_in(dir), std::vector<std::string>{"show.mkv"});  // no temporary left
+
+  // The program's own pictures of the frames in the range, and its sound.
+  std::string shots;
+  for (int f = r.from; f <= r.until; ++f) shots += " --shot=" + std::to_string(f) + ":" + dir + "/f" + std::to_string(f) + ".png";
+  ASSERT_EQ(run(Program + " --headless --size=" + r.size() + shots + " --until=" + std::to_string(r.until) + " a"), 0);
+  ASSERT_EQ(run(Program + " --headless --wav=" + dir + "/sound.wav --rate=48000 --until=" + std::to_string(r.until) + " a"), 0);
+
+  ASSERT_EQ(run("ffmpeg -v error -i " + video + " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
+                dir + "/frames.rgb -map 0:a:0 -f s16le " + dir + "/sound.pcm"), 0);
+  std::string frames = read_text(dir + "/frames.rgb");
+  size_t frame_bytes = size_t(r.width) * size_t(r.height) * 3;
+  ASSERT_EQ(frames.size(), frame_bytes * size_t(r.frames()));
+
+  int wrong = 0, against_shots = 0;
+  for (int64_t k = 0; k < r.frames(); ++k) {
+    const uint8_t* got = reinterpret_cast<const uint8_t*>(frames.data()) + size_t(k) * frame_bytes;
+    int64_t pass = r.pass(k);
+    std::vector<uint8_t> want = expected_rgb(pass, r.width, r.height);
+    if (std::memcmp(got, want.data(), frame_bytes) != 0) {
+      ADD_FAILURE() << "video frame " << k << " is not the picture of pass " << pass;
+      if (++wrong > 3) break;
+    }
+    if ((pass - 1) % 4 == 0) {  // a frame's own picture: the program's shot of it
+      std::vector<uint8_t> shot = png_rgb(dir + "/f" + std::to_string((pass - 1) / 4) + ".png");
+      ASSERT_EQ(shot.size(), frame_bytes);
+      EXPECT_EQ(std::memcmp(got, shot.data(), frame_bytes), 0) << "video frame " << k << " and --shot of frame " << (pass - 1) / 4;
+      ++against_shots;
+    }
+  }
+  EXPECT_GT(against_shots, int(r.frames() / 6));
+
+  std::vector<int16_t> wav = wav_samples(dir + "/sound.wav");
+  size_t from = size_t(Range::sample(r.first())), to = size_t(Range::sample(r.end()));
+  ASSERT_LE(to, wav.size());
+  std::string pcm = read_text(dir + "/sound.pcm");
+  ASSERT_EQ(pcm.size(), (to - from) * 2);
+  EXPECT_EQ(std::memcmp(pcm.data(), wav.data() + from, pcm.size()), 0) << "the sound differs from --wav's";
+  run("rm -rf '" + dir + "'");
+}
+
+// Frames 355-375 hold the change from CGA mode 6 to text mode (frame 360).
+TEST(Recording, LosslessAcrossAModeChange) {
+  Range r{355, 375, 70, 720, 400};
+  EXPECT_EQ(pass_pictures().at(r.first()).mode, video::ModeCga6);
+  EXPECT_EQ(pass_pictures().at(r.end() - 1).mode, video::ModeText);
+  check_lossless(r, "mode");
+}
+
+// From frame 575 the tunnel moves at every pass, between the frames'
+// pictures: 60 frames a second show passes that no frame names.
+TEST(Recording, LosslessWhileEveryPassDiffers) {
+  Range r{572, 582, 60, 720, 400};
+  int64_t p = Range{580, 580, 60, 720, 400}.first();
+  EXPECT_NE(std::memcmp(pass_pictures().at(p).memory, pass_pictures().at(p + 1).memory, 4000), 0);
+  check_lossless(r, "tunnel");
+}
+
+// The default size: the picture at 4:3, scaled as the shots are.
+TEST(Recording, LosslessScaled) { check_lossless(Range{573, 577, 70, 1440, 1080}, "scaled"); }
+
+// Seconds of each stream of a file, by ffprobe.
+std::map<std::string, double> stream_seconds(const std::string& path) {
+  std::string out = path + ".durations";
+  run("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + path + " > " + out);
+  std::map<std::string, double> d;
+  std::istringstream lines(read_text(out));
+  for (std::string line; std::getline(lines, line);) {
+    size_t comma = line.find(',');
+    if (comma != std::string::npos) d[line.substr(0, comma)] = std::atof(line.c_str() + comma + 1);
+  }
+  return d;
+}
+
+// The MP4 plays: picture and sound as long as each other within a frame,
+// as long as the range, and the picture close to the lossless one (PSNR in
+// RGB, frames paired by number).
+TEST(Recording, Mp4PlaysAndStaysClose) {
+  Range r{355, 375, 70, 1440, 1080};
+  std::string dir = work_dir("mp4");
+  ASSERT_EQ(run(Program + " --headless --record=" + dir + "/show.mp4 " + r.options() + " a"), 0);
+  ASSERT_EQ(run(Program + " --headless --record=" + dir + "/show.mkv " + r.options() + " a"), 0);
+  std::map<std::string, double> d = stream_seconds(dir + "/show.mp4");
+  double frame = double(r.den()) / double(r.num());
+  double range = double(r.end() - r.first()) * double(Cycles) / double(TimerHz);
+  ASSERT_EQ(d.count("video"), 1u);
+  ASSERT_EQ(d.count("audio"), 1u);
+  EXPECT_NEAR(d["video"], d["audio"], frame);
+  EXPECT_NEAR(d["video"], range, frame);
+
+  std::string log = dir + "/psnr.txt";
+  ASSERT_EQ(run("ffmpeg -v info -hide_banner -i " + dir + "/show.mp4 -i " + dir + "/show.mkv -lavfi "
+                "\"[0:v]settb=AVTB,setpts=N,scale=in_color_matrix=bt709:in_range=tv,format=gbrp[a];"
+                "[1:v]settb=AVTB,setpts=N,format=gbrp[b];[a][b]psnr\" -f null - 2> " + log), 0);
+  std::string text = read_text(log);
+  size_t at = text.find("average:");
+  ASSERT_NE(at, std::string::npos) << text;
+  double psnr = std::atof(text.c_str() + at + 8);
+  EXPECT_GT(psnr, 40.0) << text.substr(text.rfind("PSNR"));
+  run("rm -rf '" + dir + "'");
+}
+
+// Failures leave nothing: a folder that cannot be written, a run ended by
+// SIGTERM or SIGINT halfway, and no ffmpeg on the PATH (exit 2).
+TEST(Recording, FailuresLeaveNothing) {
+  std::string dir = work_dir("fail");
+  std::string locked = dir + "/locked";
+  ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+  // Folders that cannot take a new file: read-only for its owner (root
+  // writes there all the same, so not for root), one that does not exist,
+  // and /proc, which no one can create a file in.
+  std::vector<std::string> unwritable = {dir + "/missing/deeper", "/proc"};
+  if (geteuid() != 0) unwritable.push_back(locked);
+  std::string err = dir + "/err.txt", said;
+  for (const std::string& folder : unwritable) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(run(Program + " --headless --record=" + folder + "/show.mp4 --until=20 a 2> " + err), 1);
+    said = read_text(err);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("show.mp4"), std::string::npos) << said;
+  }
+  EXPECT_EQ(files_in(locked), std::vector<std::string>{});
+
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::string out = dir + "/out";
+    run("rm -rf '" + out + "' && mkdir '" + out + "'");
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::freopen((dir + "/err.txt").c_str(), "w", stderr);
+      execl(Program.c_str(), Program.c_str(), "--headless", ("--record=" + out + "/show.mp4").c_str(), "a",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the encoder is writing the temporary, then stop the run.
+    for (int i = 0; i < 300 && files_in(out).empty(); ++i) usleep(10000);
+    usleep(500000);
+    ASSERT_FALSE(files_in(out).empty()) << "no temporary appeared";
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    EXPECT_EQ(files_in(out), std::vector<std::string>{});
+    std::string text = read_text(dir + "/err.txt");
+    EXPECT_NE(text.find("not written"), std::string::npos) << text;
+  }
+
+  std::string out = dir + "/none";
+  run("mkdir '" + out + "'");
+  EXPECT_EQ(run("PATH=/nonexistent " + Program + " --headless --record=" + out + "/show.mkv a 2> " + err), 2);
+  said = read_text(err);
+  EXPECT_NE(said.find("ffmpeg"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(files_in(out), std::vector<std::string>{});
+  run("rm -rf '" + dir + "'");
+}
+
+}  // namespace
