@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing
   xvfb xauth tmux                                # the frontends' tests
+  ffmpeg                                         # --record's encoder, and its tests
 )
 
 missing=()

@@ -35,6 +35,27 @@ TEST(Options, OptionsAreTakenOutAndTheRestGoesToTheProgram) {
   EXPECT_EQ(o.keys[2].bytes, (std::vector<uint8_t>{0, 0x48}));
 }
 
+TEST(Options, VideoSettings) {
+  struct Case {
+    std::vector<const char*> args;
+    int fps, from, width, height;
+  } cases[] = {
+      {{"--headless", "--record=v.mp4"}, 60, frontend::NoFrame, 0, 0},
+      {{"--headless", "--record=v.mkv", "--fps=70", "--from=560", "--until=600", "--size=720x400"}, 70, 560, 720, 400},
+      {{"--headless", "--record", "v.webm", "--fps", "1", "--size", "7680x4320"}, 1, frontend::NoFrame, 7680, 4320},
+      {{"--headless", "--shot=3:x.png", "--size=960x720"}, 60, frontend::NoFrame, 960, 720},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, o, error)) << error;
+    EXPECT_EQ(o.fps, c.fps);
+    EXPECT_EQ(o.from, c.from);
+    EXPECT_EQ(o.size_width, c.width);
+    EXPECT_EQ(o.size_height, c.height);
+  }
+}
+
 TEST(Options, SingleDashArgumentsBelongToTheProgram) {
   Options o;
   std::string error;
@@ -61,6 +82,19 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--headless", "--hashes="}, "needs a value"},
       {{"--shot=3:x.png"}, "only with --headless"},
       {{"--headless", "--until=10", "--shot=11:x.png"}, "after --until=10"},
+      {{"--record=v.mp4"}, "only with --headless"},
+      {{"--headless", "--fps=30"}, "settings of --record"},
+      {{"--headless", "--from=3"}, "settings of --record"},
+      {{"--headless", "--size=640x480"}, "--record and --shot"},
+      {{"--headless", "--record=v.mp4", "--fps=0"}, "from 1 to 240"},
+      {{"--headless", "--record=v.mp4", "--fps=241"}, "from 1 to 240"},
+      {{"--headless", "--record=v.mp4", "--size=640"}, "WIDTHxHEIGHT"},
+      {{"--headless", "--record=v.mp4", "--size=641x480"}, "even numbers"},
+      {{"--headless", "--record=v.mp4", "--size=14x14"}, "from 16x16"},
+      {{"--headless", "--record=v.mp4", "--size=7682x4320"}, "to 7680x4320"},
+      {{"--headless", "--record=v.mp4", "--from=20", "--until=10"}, "--from=20 comes after --until=10"},
+      {{"--headless", "--record=v.mp4", "--wav=s.wav"}, "makes the video alone"},
+      {{"--headless", "--record=v.mp4", "--shot=3:x.png"}, "makes the video alone"},
   };
   for (const Case& c : cases) {
     Options o;
