@@ -1,40 +1,68 @@
 #include "program/export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "data/data.h"
-#include "program/files/files.h"
+#include "machines/pc/pc.h"
+#include "program/files/output.h"
 
 namespace frontend {
-
 namespace {
 
-bool write_file(const std::string& path, const void* bytes, size_t size) {
-  std::string error;
-  if (pc::write_file(path, bytes, size, error)) return true;
-  std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+// Creates dir (its parents must be there already); true when it is a
+// directory afterwards, with created saying whether this call made it.
+bool make_folder(const std::string& dir, bool& created, std::string& error) {
+  created = false;
+  if (mkdir(dir.c_str(), 0777) == 0) {
+    created = true;
+    return true;
+  }
+  int e = errno;
+  struct stat st{};
+  if (e == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  error = "cannot create " + dir + ": " + std::strerror(e == EEXIST ? ENOTDIR : e);
   return false;
 }
 
 }  // namespace
 
-int export_tune(const std::string& path) { return write_file(path, RadTune, RadTuneLength) ? 0 : 1; }
-
-int export_data(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "lumotuuri: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+int export_files(const std::string& dir, const std::string& tune_path) {
+  std::string error;
+  bool created = false;
+  if (!dir.empty() && !make_folder(dir, created, error)) {
+    std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
     return 1;
   }
-  for (size_t i = 0; i < DataItemCount; ++i) {
-    const DataItem& item = DataItems[i];
-    std::string path = (std::filesystem::path(dir) / (std::string(item.name) + ".bin")).string();
-    if (!write_file(path, item.bytes, item.size)) return 1;
+  std::vector<std::unique_ptr<files::Output>> outputs;
+  auto add = [&](const std::string& path, const void* bytes, std::size_t size, bool dash) {
+    outputs.push_back(std::make_unique<files::Output>());
+    return outputs.back()->open(path, error, dash) && outputs.back()->write(bytes, size);
+  };
+  bool ok = true;
+  if (!dir.empty()) {
+    std::string folder = dir.back() == '/' ? dir : dir + "/";
+    for (std::size_t i = 0; i < DataItemCount && ok && !pc::break_reason(); ++i)
+      ok = add(folder + DataItems[i].name + ".bin", DataItems[i].bytes, DataItems[i].size, false);
   }
-  return 0;
+  if (!tune_path.empty() && ok && !pc::break_reason()) ok = add(tune_path, RadTune, RadTuneLength, true);
+  if (ok && !pc::break_reason()) {
+    std::vector<files::Output*> all;
+    for (auto& o : outputs) all.push_back(o.get());
+    ok = files::commit_all(all.data(), all.size(), error);
+  }
+  if (ok && !pc::break_reason()) return 0;
+  outputs.clear();  // every temporary removed
+  if (created) rmdir(dir.c_str());
+  if (int sig = pc::break_reason()) return 128 + sig;
+  std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+  return 1;
 }
 
 }  // namespace frontend

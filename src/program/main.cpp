@@ -1,6 +1,5 @@
 // main.cpp - the program as the host starts it: the command line, then the
 // chosen frontend runs the show on the emulated PC.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,21 +8,9 @@
 #include "program/headless/headless.h"
 #include "program/live.h"
 #include "program/options.h"
+#include "program/signals.h"
 #include "program/tune_player/tune_player.h"
 #include "machines/pc/pc.h"
-
-namespace {
-
-// A signal ends the show through its own way out (see pc::request_break).
-void on_signal(int sig) { pc::request_break(sig); }
-
-void catch_signals() {
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-  std::signal(SIGHUP, on_signal);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   frontend::Options options;
@@ -37,12 +24,10 @@ int main(int argc, char** argv) {
     std::fputs(frontend::usage_text(), stdout);
     return 0;
   }
-  if (!options.export_dir.empty() || !options.export_tune.empty()) {
-    int status = 0;
-    if (!options.export_dir.empty()) status |= frontend::export_data(options.export_dir);
-    if (!options.export_tune.empty()) status |= frontend::export_tune(options.export_tune);
-    return status;
-  }
+  // From here on a signal ends the run through its way out (signals.h).
+  frontend::catch_signals();
+  if (!options.export_dir.empty() || !options.export_tune.empty())
+    return frontend::export_files(options.export_dir, options.export_tune);
   if (!options.play_tune.empty()) {
     std::vector<uint8_t> tune;
     if (!frontend::load_tune_file(options.play_tune, tune, error)) {
@@ -50,7 +35,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  catch_signals();
   if (options.headless) return frontend::run_headless(options);
   return frontend::run_live(options);
 }

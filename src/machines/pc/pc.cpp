@@ -248,7 +248,11 @@ void press_extended_key(uint8_t scan_code) {
 
 void request_break(int reason) {
   int expected = 0;
-  break_flag.compare_exchange_strong(expected, reason == 0 ? -1 : reason);
+  int value = reason == 0 ? -1 : reason;
+  // A signal after a plain break (Esc, --until, a closed window) still
+  // counts: the run is being ended from outside, and says so.
+  if (!break_flag.compare_exchange_strong(expected, value) && expected == -1 && reason != 0)
+    break_flag.compare_exchange_strong(expected, value);
   // No lock here: this may run in a signal handler.  A CPU waiting for a key
   // polls the flag at least every few milliseconds.
   wakeup.notify_all();

@@ -87,7 +87,8 @@ void press_extended_key(uint8_t scan_code);
 // reports a key and every key read returns Esc (27), so the show ends through
 // its own way out.  Safe from any thread and from a signal handler.
 void request_break(int reason);
-// The reason given to the first request_break, or 0.
+// The reason given to the first request_break, or 0; a signal's number
+// replaces a 0 given before it.
 int break_reason();
 
 // --- Screen ---------------------------------------------------------------

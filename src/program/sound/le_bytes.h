@@ -17,7 +17,11 @@ inline void put32(std::vector<uint8_t>& b, uint32_t v) {
   put16(b, v >> 16);
 }
 
-// The four characters of a chunk or file tag.
-inline void put_tag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+// The four characters of a chunk or file tag.  One at a time: gcc 12 takes
+// a range insert at the start of a freshly reserved vector for an overflow
+// (a false -Wstringop-overflow at -O2 and above).
+inline void put_tag(std::vector<uint8_t>& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
+}
 
 }  // namespace audio

@@ -1,6 +1,7 @@
 // recorder.cpp - the headless sound recorder.
 #include "program/sound/recorder.h"
 
+#include "program/files/files.h"
 #include "program/sound/resampler.h"
 #include "program/sound/wav.h"
 #include "machines/pc/pc.h"
@@ -51,15 +52,29 @@ void Recorder::finish(uint32_t divisor) {
   end_ms_ = end.milliseconds();
 }
 
-bool Recorder::write_wav(const std::string& path, uint32_t rate, std::string& error) const {
-  if (rate == 0 || rate == opl2::SampleRate) return audio::write_wav(path, samples_, opl2::SampleRate, error);
+bool Recorder::wav_file(uint32_t rate, std::vector<uint8_t>& file, std::string& error,
+                        bool (*stopped)()) const {
+  if (rate == 0 || rate == opl2::SampleRate) {
+    file = wav_bytes(samples_, opl2::SampleRate);
+    return true;
+  }
   std::vector<int16_t> converted;
-  if (!resample(samples_, opl2::SampleRate, rate, converted, error)) return false;
-  return audio::write_wav(path, converted, rate, error);
+  if (!resample(samples_, opl2::SampleRate, rate, converted, error, FileQuality, stopped)) return false;
+  file = wav_bytes(converted, rate);
+  return true;
+}
+
+std::vector<uint8_t> Recorder::dro_file() const { return dro_bytes(dro_, end_ms_); }
+
+bool Recorder::write_wav(const std::string& path, uint32_t rate, std::string& error) const {
+  std::vector<uint8_t> file;
+  if (!wav_file(rate, file, error)) return false;
+  return pc::write_file(path, file.data(), file.size(), error);
 }
 
 bool Recorder::write_dro(const std::string& path, std::string& error) const {
-  return audio::write_dro(path, dro_, end_ms_, error);
+  std::vector<uint8_t> file = dro_file();
+  return pc::write_file(path, file.data(), file.size(), error);
 }
 
 }  // namespace audio

@@ -55,6 +55,12 @@ class Recorder {
   // Every register write the chip received, with its time, as DRO 2.0.
   bool write_dro(const std::string& path, std::string& error) const;
 
+  // The same files as bytes.  The conversion to another rate asks
+  // stopped (if given) every second of sound and fails when it says so.
+  bool wav_file(uint32_t rate, std::vector<uint8_t>& file, std::string& error,
+                bool (*stopped)() = nullptr) const;
+  std::vector<uint8_t> dro_file() const;
+
   // The hooks' work, public for tests that drive a recorder by hand:
   // an IRQ 0 after a period of divisor cycles, and a register write.
   void on_tick(uint32_t divisor);

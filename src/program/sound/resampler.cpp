@@ -3,12 +3,16 @@
 
 #include <samplerate.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace audio {
 
+// Converts one second of input at a time (the same samples as one call for
+// the whole track: the converter keeps its state between calls), so that
+// stopped() is asked about every second of input.
 bool resample(const std::vector<int16_t>& in, uint32_t in_rate, uint32_t out_rate,
-              std::vector<int16_t>& out, std::string& error, int quality) {
+              std::vector<int16_t>& out, std::string& error, int quality, bool (*stopped)()) {
   double ratio = double(out_rate) / double(in_rate);
   if (!src_is_valid_ratio(ratio)) {
     error = "cannot convert " + std::to_string(in_rate) + " Hz to " + std::to_string(out_rate) + " Hz";
@@ -16,17 +20,39 @@ bool resample(const std::vector<int16_t>& in, uint32_t in_rate, uint32_t out_rat
   }
   std::vector<float> fin(in.size()), fout(std::size_t(std::ceil(double(in.size()) * ratio)) + 16);
   src_short_to_float_array(in.data(), fin.data(), int(in.size()));
-  SRC_DATA d{};
-  d.data_in = fin.data();
-  d.input_frames = long(fin.size());
-  d.data_out = fout.data();
-  d.output_frames = long(fout.size());
-  d.src_ratio = ratio;
-  if (int e = src_simple(&d, quality, 1)) {
+  int e = 0;
+  SRC_STATE* state = src_new(quality, 1, &e);
+  if (!state) {
     error = std::string("resampling failed: ") + src_strerror(e);
     return false;
   }
-  out.resize(std::size_t(d.output_frames_gen));
+  std::size_t used = 0, made = 0;
+  for (;;) {
+    if (stopped && stopped()) {
+      src_delete(state);
+      error = "resampling interrupted";
+      return false;
+    }
+    std::size_t take = std::min<std::size_t>(in_rate, fin.size() - used);
+    SRC_DATA d{};
+    d.data_in = fin.data() + used;
+    d.input_frames = long(take);
+    d.data_out = fout.data() + made;
+    d.output_frames = long(fout.size() - made);
+    d.src_ratio = ratio;
+    d.end_of_input = used + take == fin.size();
+    if ((e = src_process(state, &d)) != 0) {
+      src_delete(state);
+      error = std::string("resampling failed: ") + src_strerror(e);
+      return false;
+    }
+    used += std::size_t(d.input_frames_used);
+    made += std::size_t(d.output_frames_gen);
+    if (d.end_of_input && d.output_frames_gen == 0) break;
+    if (made == fout.size()) break;
+  }
+  src_delete(state);
+  out.resize(made);
   for (std::size_t i = 0; i < out.size(); ++i) {
     long v = std::lround(double(fout[i]) * 32768.0);
     out[i] = int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);

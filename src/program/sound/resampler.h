@@ -20,9 +20,12 @@ constexpr int LiveQuality = 1;  // SRC_SINC_MEDIUM_QUALITY
 // Converts in (at in_rate Hz) to out_rate Hz into out, rounded and limited
 // to 16 bits.  The same input gives the same output on every run.  False
 // with a reason in error when the rates are out of the converter's range
-// (a ratio beyond 256 either way).
+// (a ratio beyond 256 either way), and when stopped (if given) returns true:
+// it is asked before every second of input, so that a long conversion
+// (a whole show to 384 kHz takes tens of seconds) can be broken off.
 bool resample(const std::vector<int16_t>& in, uint32_t in_rate, uint32_t out_rate,
-              std::vector<int16_t>& out, std::string& error, int quality = FileQuality);
+              std::vector<int16_t>& out, std::string& error, int quality = FileQuality,
+              bool (*stopped)() = nullptr);
 
 // A streaming converter.  fill(buffer, max) must put between 1 and max
 // input samples (floats, full scale 1.0) into buffer and return how many.

@@ -7,8 +7,7 @@
 
 namespace audio {
 
-bool write_wav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate,
-               std::string& error) {
+std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, uint32_t rate) {
   uint32_t data_bytes = uint32_t(samples.size() * 2);
   std::vector<uint8_t> b;
   b.reserve(44 + data_bytes);
@@ -26,6 +25,12 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& samples, uin
   put_tag(b, "data");
   put32(b, data_bytes);
   for (int16_t s : samples) put16(b, uint16_t(s));
+  return b;
+}
+
+bool write_wav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate,
+               std::string& error) {
+  std::vector<uint8_t> b = wav_bytes(samples, rate);
   return pc::write_file(path, b.data(), b.size(), error);
 }
 

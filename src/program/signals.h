@@ -1,0 +1,46 @@
+// signals.h - the ways out that signals take.
+//
+//   catch_signals()      at the start of main, before anything is written.
+//
+// Every signal whose default action would end the process (HUP, INT, QUIT,
+// PIPE, ALRM, TERM, USR1, USR2, VTALRM, PROF, XCPU, XFSZ, POLL, PWR,
+// STKFLT and the real-time signals) ends the show through its own way out
+// instead: pc::request_break(n), after which the program's outputs are
+// dropped and the exit status is 128 + n.  A signal that was ignored when
+// the program started (nohup's HUP, say) stays ignored.  The handlers are
+// installed without SA_RESTART, so a blocking call in the thread that takes
+// the signal returns with EINTR and its caller can look at the break.
+//
+// The crash signals (SEGV, BUS, ILL, FPE, ABRT, SYS, TRAP) cannot go the
+// show's way, since the program is no longer sound: their handler puts the
+// terminal back (the restore armed below), removes every pending output
+// temporary, and then ends the process with the same signal, so that the
+// parent sees what happened (and a core is dumped where that is set up).
+//
+//   arm_terminal_restore(fd, modes, bytes, size)
+//   disarm_terminal_restore()
+//
+// The terminal frontend arms the last-moment restore when it changes the
+// terminal: the keyboard modes to set again on standard input (or none) and
+// the bytes that undo its screen modes, written to fd.  Copies are kept;
+// size is at most MaxRestoreBytes.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace frontend {
+
+constexpr std::size_t MaxRestoreBytes = 128;
+
+void catch_signals();
+
+void arm_terminal_restore(int fd, const termios* modes, const char* bytes, std::size_t size);
+void disarm_terminal_restore();
+
+// The crash handler's restore, also usable where no lock may be taken:
+// async-signal-safe.
+void restore_terminal_now();
+
+}  // namespace frontend

@@ -1,0 +1,256 @@
+// The program's output files, run for real: whole or not at all, nothing
+// touched that the program did not create, every output of a run or none,
+// and a signal in any phase ends the run with nothing written.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using testrun::contents;
+using testrun::Folder;
+using testrun::put;
+using testrun::run;
+using Names = std::set<std::string>;
+
+mode_t type_of(const std::string& path) {
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Outputs, FailedShotNeverRemovesTheDeviceAtItsPath) {
+  Folder dir;
+  std::string device = dir / "full";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) device = "/dev/full";  // not root
+  testrun::Result r = run("$PROGRAM --headless --shot=100:" + device + " n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumotuuri: cannot write " + device + ": No space left on device\n");
+  EXPECT_EQ(type_of(device), mode_t(S_IFCHR)) << device << " was removed or replaced";
+}
+
+// A file size limit of 1 KiB stands for a full disk (SIGXFSZ ignored, so
+// that the writes fail with EFBIG as they would with ENOSPC).
+TEST(Outputs, FullDiskLeavesEveryOlderFileAsItWas) {
+  Folder dir;
+  const char* const targets[] = {"h.txt", "s.wav", "s.dro", "a.png"};
+  for (const char* t : targets) put(dir / t, std::string("a good older ") + t);
+  testrun::Result r = run(
+      "trap '' XFSZ; ulimit -f 1; exec $PROGRAM --headless --hashes=h.txt --wav=s.wav --dro=s.dro "
+      "--shot=700:a.png a",
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.err, ": File too large")) << r.err;
+  for (const char* t : targets) EXPECT_EQ(contents(dir / t), std::string("a good older ") + t);
+  EXPECT_EQ(dir.names(), (Names{"a.png", "h.txt", "s.dro", "s.wav"}));
+}
+
+// One output that cannot be written: the run says which, exits 1, and
+// writes none of the others.
+TEST(Outputs, OneFailedOutputWritesNoneOfTheOthers) {
+  struct Case {
+    const char* options;
+    const char* reason;
+  } cases[] = {
+      {"--hashes=h.txt --wav=missing/x.wav a", "cannot write missing/x.wav: No such file or directory"},
+      {"--hashes=missing/h.txt --wav=s.wav a", "cannot write missing/h.txt: No such file or directory"},
+      {"--hashes=h.txt --dro=s.dro --shot=50:missing/a.png a", "cannot write missing/a.png: No such file or directory"},
+      {"--wav=s.wav --dro=missing/s.dro a", "cannot write missing/s.dro: No such file or directory"},
+      {"--hashes=h.txt --shot=10:a.png --shot=50:late.png --keys=40:esc n", "the show ended before frame 50; late.png not written"},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    testrun::Result r = run(std::string("$PROGRAM --headless ") + c.options, dir.path());
+    EXPECT_EQ(r.status, 1) << c.options;
+    EXPECT_EQ(r.err, std::string("lumotuuri: ") + c.reason + "\n") << c.options;
+    EXPECT_EQ(dir.names(), Names{}) << c.options;
+  }
+}
+
+// What is not a regular file is written as the bytes come: standard
+// output ("-", /dev/stdout) and a FIFO carry the same bytes as a file.
+TEST(Outputs, StandardOutputAndFifosCarryTheSameBytesAsAFile) {
+  Folder dir;
+  ASSERT_EQ(run("$PROGRAM --headless --hashes=h.txt --wav=s.wav n", dir.path()).status, 0);
+  std::string hashes = contents(dir / "h.txt"), wav = contents(dir / "s.wav");
+  ASSERT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 2292);
+  for (const char* target : {"-", "/dev/stdout"}) {
+    testrun::Result r = run(std::string("$PROGRAM --headless --hashes=") + target + " n", dir.path());
+    EXPECT_EQ(r.status, 0) << target << ": " << r.err;
+    EXPECT_TRUE(r.out == hashes) << target << " gave " << r.out.size() << " bytes";
+  }
+  testrun::Result r = run("mkfifo pipe && { cat pipe > copy.wav & } && $PROGRAM --headless --wav=pipe n && wait",
+                          dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contents(dir / "copy.wav") == wav);
+  EXPECT_EQ(type_of(dir / "pipe"), mode_t(S_IFIFO));
+  EXPECT_EQ(dir.names(), (Names{"copy.wav", "h.txt", "pipe", "s.wav"}));
+}
+
+// The program in folder with the signals at their defaults; its pid.
+pid_t start(const std::vector<std::string>& args, const std::string& folder) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    std::vector<char*> argv;
+    std::string path = testrun::program();
+    argv.push_back(path.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until a file in folder holds `what` (a temporary being written);
+// false if none does within timeout seconds.
+bool wait_for_contents(const Folder& folder, const std::string& what, double timeout) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (std::chrono::steady_clock::now() < until) {
+    for (const std::string& n : folder.names())
+      if (has(contents(folder / n), what)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int exit_status(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// After the last frame the sound is converted to 384 kHz, which takes tens
+// of seconds: every ending signal ends that with 128 + n, nothing written.
+TEST(Outputs, SignalAfterTheLastFrameEndsTheRunWithNothingWritten) {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU};
+  struct Run {
+    int sig;
+    std::unique_ptr<Folder> dir;
+    pid_t pid;
+  };
+  std::vector<Run> runs;
+  for (int sig : signals) {
+    auto dir = std::make_unique<Folder>();
+    pid_t pid = start({"--headless", "--hashes=h.txt", "--wav=s.wav", "--rate=384000", "a"}, dir->path());
+    runs.push_back({sig, std::move(dir), pid});
+  }
+  for (Run& r : runs) {
+    bool converting = wait_for_contents(*r.dir, "\n2291 ", 60);  // the last frame's hash is in
+    kill(r.pid, r.sig);
+    int status = exit_status(r.pid);
+    EXPECT_TRUE(converting) << "signal " << r.sig << ": the show's last frame was not reached";
+    EXPECT_EQ(status, 128 + r.sig) << "signal " << r.sig;
+    EXPECT_EQ(r.dir->names(), Names{}) << "signal " << r.sig;
+  }
+}
+
+// A tune played headless for ten hours of virtual time: a signal while it
+// plays ends the run with nothing written.
+TEST(Outputs, SignalWhileATunePlaysEndsTheRunWithNothingWritten) {
+  Folder dir;
+  ASSERT_EQ(run("$PROGRAM --export-tune=t.rad", dir.path()).status, 0);
+  Folder out;
+  pid_t pid = start({"--headless", "--play-tune=" + (dir / "t.rad"), "--seconds=36000", "--wav=s.wav"}, out.path());
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (out.names().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(out.names().size(), 1u) << "the temporary of the WAV file did not appear";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exit_status(pid), 128 + SIGTERM);
+  EXPECT_EQ(out.names(), Names{});
+}
+
+TEST(Export, DataFolderIsCreatedButNotItsParents) {
+  Folder dir;
+  testrun::Result r = run("$PROGRAM --export-data=missing/a/b", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumotuuri: cannot create missing/a/b: No such file or directory\n");
+  EXPECT_EQ(dir.names(), Names{});
+
+  r = run("$PROGRAM --export-data=data --export-tune=t.rad", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.names(), (Names{"data", "t.rad"}));
+  std::set<std::string> items;
+  for (const char* n : {"TitleScreen.bin", "CgaPicture.bin", "BlockFont.bin", "RadTune.bin"}) items.insert(n);
+  Names in_data;
+  if (DIR* d = opendir((dir / "data").c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') in_data.insert(e->d_name);
+    closedir(d);
+  }
+  for (const std::string& n : items) EXPECT_EQ(in_data.count(n), 1u) << n;
+  for (const std::string& n : in_data) EXPECT_EQ(n.substr(n.size() - 4), ".bin") << n;
+  EXPECT_EQ(contents(dir / "data/RadTune.bin"), contents(dir / "t.rad"));
+}
+
+// One file of an export that cannot be written: none of the others is,
+// and a folder made for the export is taken away again.
+TEST(Export, OneFileThatCannotBeWrittenLeavesNoOther) {
+  struct Case {
+    const char* setup;
+    const char* options;
+    const char* reason;
+    Names left;
+  } cases[] = {
+      {"mkdir -p out/RadTune.bin", "--export-data=out --export-tune=t.rad",
+       "cannot write out/RadTune.bin: Is a directory", {"out"}},
+      {"true", "--export-data=new --export-tune=missing/t.rad",
+       "cannot write missing/t.rad: No such file or directory", {}},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    testrun::Result r = run(std::string(c.setup) + " && $PROGRAM " + c.options, dir.path());
+    EXPECT_EQ(r.status, 1) << c.options;
+    EXPECT_EQ(r.err, std::string("lumotuuri: ") + c.reason + "\n") << c.options;
+    EXPECT_EQ(dir.names(), c.left) << c.options;
+    if (c.left.count("out")) {
+      EXPECT_EQ(run("ls -A out", dir.path()).out, "RadTune.bin\n");
+    }
+  }
+}
+
+// --play-tune opens without waiting and takes regular files only, saying
+// why in its one line (the timeout only ends an open that would hang).
+TEST(PlayTune, WhatIsNotARegularFileIsRefusedAtOnceWithTheReason) {
+  struct Case {
+    const char* setup;
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"mkfifo fifo", "fifo", "it is a FIFO, not a regular file"},
+      {"mkdir tunes", "tunes", "it is a directory"},
+      {"true", "none.rad", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    testrun::Result r = run(std::string(c.setup) + " && timeout -s KILL 20 $PROGRAM --headless --seconds=1 --play-tune=" +
+                                c.path,
+                            dir.path());
+    EXPECT_EQ(r.status, 2) << c.path;
+    EXPECT_EQ(r.err, std::string("lumotuuri: cannot read ") + c.path + ": " + c.reason + "\n");
+  }
+}
+
+}  // namespace
