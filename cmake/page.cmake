@@ -1,0 +1,109 @@
+# The show in the browser: the core, the shared devices it needs and the
+# browser's machine (src/machines/browser/), compiled by Debian's Emscripten
+# (em++) into one standalone WebAssembly module, given Binaryen's Asyncify
+# so that it can idle and resume, and packed with the page (src/page/) into
+# build/page/lumotuuri.wasm.
+#
+# Without em++, wasm-opt or node the page is skipped with one message, so a
+# developer without them still builds the rest; scripts/deps.sh installs
+# them, so the test command always builds and tests the page.
+option(LUMO_PAGE "Build the browser page (needs em++, wasm-opt and node)" ON)
+if(NOT LUMO_PAGE)
+  return()
+endif()
+find_program(LUMO_EMXX em++)
+find_program(LUMO_WASM_OPT wasm-opt)
+find_program(LUMO_NODE NAMES node nodejs)
+if(NOT LUMO_EMXX OR NOT LUMO_WASM_OPT OR NOT LUMO_NODE)
+  message(STATUS "The browser page is not built: it needs em++ (emscripten), wasm-opt (binaryen) "
+                 "and node (nodejs); scripts/deps.sh installs them")
+  return()
+endif()
+
+# Debian's em++ runs a script that looks for acorn in the system's node
+# modules.
+set(lumo_em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+# What goes into the module: the core as the program has it, the devices
+# the page shows and sounds through, the browser's machine.
+get_directory_property(core_dirs DIRECTORY ${CMAKE_SOURCE_DIR}/src DEFINITION LUMO_CORE_DIRS)
+set(lumo_page_core)
+foreach(dir IN LISTS core_dirs)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+  list(APPEND lumo_page_core ${sources})
+endforeach()
+get_property(generated GLOBAL PROPERTY LUMO_GENERATED_SOURCES)
+list(APPEND lumo_page_core ${generated})
+file(GLOB lumo_page_hosted CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/devices/opl2/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/devices/sound/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/machines/browser/*.cpp)
+get_property(video_generated GLOBAL PROPERTY LUMO_VIDEO_GENERATED)
+list(APPEND lumo_page_hosted
+     ${CMAKE_SOURCE_DIR}/src/devices/video/render.cpp
+     ${CMAKE_SOURCE_DIR}/src/devices/video/gentle.cpp
+     ${video_generated})
+
+# -O2: the chip and the renderer run every frame, and -O2 makes the whole
+# show's sound and pictures about twice as fast as -Os for 2.4 times the
+# size (160 KB against 68 KB).
+set(lumo_em_flags -std=c++20 -O2 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src ${LUMO_WARNING_FLAGS})
+set(lumo_page_dir ${CMAKE_BINARY_DIR}/page)
+set(lumo_page_objects)
+
+# lumo_em_compile(SOURCE EXTRA_FLAGS...): one object, rebuilt when the
+# source or a header it includes changes.
+function(lumo_em_compile source)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
+  if(rel MATCHES "^\\.\\.")
+    file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${source})
+  endif()
+  set(object ${lumo_page_dir}/objects/${rel}.o)
+  get_filename_component(object_dir ${object} DIRECTORY)
+  file(MAKE_DIRECTORY ${object_dir})
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${lumo_em_env} ${LUMO_EMXX} ${lumo_em_flags} ${ARGN} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "em++ ${rel}"
+    VERBATIM)
+  set(lumo_page_objects ${lumo_page_objects} ${object} PARENT_SCOPE)
+endfunction()
+
+foreach(source IN LISTS lumo_page_core)
+  lumo_em_compile(${source} ${LUMO_CORE_FLAGS})
+endforeach()
+foreach(source IN LISTS lumo_page_hosted)
+  lumo_em_compile(${source})
+endforeach()
+
+# The link: a standalone module with no entry point and no JS runtime (the
+# page brings its own glue); its imports are the two the page provides
+# (imports.js names them for the linker), 64 KiB of stack, 8 MiB of memory
+# in all and no growth.
+set(lumo_raw_wasm ${lumo_page_dir}/objects/lumotuuri.raw.wasm)
+set(lumo_imports ${CMAKE_SOURCE_DIR}/src/machines/browser/imports.js)
+add_custom_command(
+  OUTPUT ${lumo_raw_wasm}
+  COMMAND ${lumo_em_env} ${LUMO_EMXX} -O2 ${lumo_page_objects} -sSTANDALONE_WASM --no-entry
+          -sTOTAL_STACK=65536 -sINITIAL_MEMORY=8MB --js-library ${lumo_imports} -o ${lumo_raw_wasm}
+  DEPENDS ${lumo_page_objects} ${lumo_imports}
+  COMMENT "Linking the show's WebAssembly module"
+  VERBATIM)
+
+# Asyncify on the paths that reach the idle import, and on no indirect call
+# (the show never idles behind a function pointer: its interrupt handler and
+# its scenes never wait).
+set(LUMO_PAGE_WASM ${lumo_page_dir}/lumotuuri.wasm)
+add_custom_command(
+  OUTPUT ${LUMO_PAGE_WASM}
+  COMMAND ${LUMO_WASM_OPT} ${lumo_raw_wasm} -O2 --asyncify --pass-arg=asyncify-imports@env.lumo_idle
+          --pass-arg=asyncify-ignore-indirect -o ${LUMO_PAGE_WASM}
+  DEPENDS ${lumo_raw_wasm}
+  COMMENT "Asyncify: the show's module learns to idle"
+  VERBATIM)
+
+add_custom_target(lumo_page ALL DEPENDS ${LUMO_PAGE_WASM})
+# The generated sources come from the host's converters.
+add_dependencies(lumo_page lumo_pictures lumo_tune lumo_font)

@@ -1,0 +1,150 @@
+// exports.cpp - the WebAssembly module's exports: what the page's glue
+// (src/page/machine.js) calls.
+//
+// Numbers that may pass 2^31 (sample counts) cross as doubles, exact up to
+// 2^53.  Pointers are offsets into the module's memory, which the page
+// reads through its own views.  Call lumo_power_on first, then lumo_run,
+// which returns whenever the machine idles (Asyncify unwinds it; see
+// machine.js) and resumes where it stopped when called again.
+#include "boundary/machine.h"
+#include "devices/video/gentle.h"
+#include "devices/video/render.h"
+#include "machines/browser/browser.h"
+#include "machines/browser/output.h"
+#include "machines/browser/pictures.h"
+#include "machines/browser/sound.h"
+#include "shell/entry.h"
+
+#define LUMO_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
+
+namespace {
+
+// Asyncify's save area: two words (where the saved stack goes on, where
+// it ends) and then the saved stack.  The show is at most a handful of
+// calls deep when it idles (entry, main loop or menu, key test, idle).
+struct AsyncData {
+  uint32_t next;
+  uint32_t end;
+  uint8_t stack[4096];
+};
+AsyncData async_data;
+
+video::Frame frame;                  // the renderer's output, then RGBA
+browser::Picture live_picture;      // the live screen, copied for the page
+video::GentleFilter gentle;          // softened flashes, when asked for
+bool gentle_on = false;
+int16_t samples[browser::TakeMax];   // what lumo_take_samples hands out
+
+// The show's time at the start of chip sample s, in seconds, for the blink.
+double seconds_at(uint64_t s) { return double(s) / 49716.0; }
+
+}  // namespace
+
+// Powers the machine on; virtual time when virtual_time is non-zero.
+LUMO_EXPORT(lumo_power_on) void lumo_power_on(int virtual_time) {
+  browser::power_on();
+  browser::set_virtual_time(virtual_time != 0);
+}
+
+// Runs the program as DOS would start it, with no argument (so the menu
+// asks).  Returns when the machine idles (Asyncify's state is then
+// "unwinding"; a call with the state "rewinding" resumes it) and when the
+// program has ended.
+LUMO_EXPORT(lumo_run) void lumo_run() {
+  static const char* const argv[] = {"LUMOTUURI.EXE"};
+  program_entry(1, argv);
+}
+
+// The save area, emptied (before an unwind) or as it is (for the rewind
+// that follows).
+LUMO_EXPORT(lumo_async_data_reset) uint32_t lumo_async_data_reset() {
+  async_data.next = uint32_t(reinterpret_cast<uintptr_t>(async_data.stack));
+  async_data.end = uint32_t(reinterpret_cast<uintptr_t>(async_data.stack + sizeof async_data.stack));
+  return uint32_t(reinterpret_cast<uintptr_t>(&async_data));
+}
+LUMO_EXPORT(lumo_async_data) uint32_t lumo_async_data() {
+  return uint32_t(reinterpret_cast<uintptr_t>(&async_data));
+}
+
+LUMO_EXPORT(lumo_press_key) void lumo_press_key(int code) { browser::press_key(uint8_t(code)); }
+
+LUMO_EXPORT(lumo_grant) void lumo_grant(double until_sample) {
+  if (until_sample > 0) browser::grant_until_sample(uint64_t(until_sample));
+}
+
+// 0 before the timer starts, 1 while the show runs, 2 after.
+LUMO_EXPORT(lumo_timer_state) int lumo_timer_state() { return int(browser::timer_state()); }
+LUMO_EXPORT(lumo_ticks) double lumo_ticks() { return browser::timer_ticks(); }
+
+// --- Pictures ----------------------------------------------------------------
+
+// The picture to show when the audio clock is at chip sample s: the newest
+// finished one not newer than s while the show runs, the live screen
+// before and after it (the console).
+LUMO_EXPORT(lumo_picture_at) uint32_t lumo_picture_at(double s) {
+  const browser::Picture* p = nullptr;
+  if (browser::timer_state() == browser::Timer::Running) p = browser::picture_at(uint64_t(s < 0 ? 0 : s));
+  if (!p) {
+    browser::copy_screen(live_picture.screen);
+    live_picture.ticks = browser::timer_ticks();
+    live_picture.sample = browser::sound_now();
+    p = &live_picture;
+  }
+  return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+
+LUMO_EXPORT(lumo_picture_memory) uint32_t lumo_picture_memory(const browser::Picture* p) {
+  return uint32_t(reinterpret_cast<uintptr_t>(p->screen.memory));
+}
+LUMO_EXPORT(lumo_picture_mode) int lumo_picture_mode(const browser::Picture* p) { return p->screen.mode; }
+LUMO_EXPORT(lumo_picture_ticks) double lumo_picture_ticks(const browser::Picture* p) { return p->ticks; }
+LUMO_EXPORT(lumo_picture_sample) double lumo_picture_sample(const browser::Picture* p) {
+  return double(p->sample);
+}
+
+// Draws picture p into the 720 x 400 frame as RGBA bytes (what a canvas's
+// ImageData holds), blinking text in the phase of the picture's time,
+// through the flash-softening filter when it is on, and returns the
+// frame's address.
+LUMO_EXPORT(lumo_render) uint32_t lumo_render(const browser::Picture* p) {
+  double seconds = seconds_at(p->sample);
+  video::render_screen(p->screen, video::blink_phase_at(seconds), frame);
+  if (gentle_on) gentle.filter(frame.pixels, video::FrameWidth * video::FrameHeight, seconds);
+  // 0x00RRGGBB to the bytes R, G, B, 255 in memory (little-endian words).
+  for (uint32_t& px : frame.pixels)
+    px = 0xFF000000u | (px & 0x0000FF00u) | (px >> 16 & 0xFFu) | (px & 0xFFu) << 16;
+  return uint32_t(reinterpret_cast<uintptr_t>(frame.pixels));
+}
+
+LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) { gentle_on = on != 0; }
+LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() { return !gentle_on || gentle.settled() ? 1 : 0; }
+
+// --- Sound -------------------------------------------------------------------
+
+LUMO_EXPORT(lumo_generated) double lumo_generated() { return double(browser::sound_generated()); }
+LUMO_EXPORT(lumo_dropped) double lumo_dropped() { return double(browser::sound_dropped()); }
+
+// Ends the sound one timer period after the last tick (after the program
+// has returned), so that the last tick's writes are heard.
+LUMO_EXPORT(lumo_finish_sound) void lumo_finish_sound() {
+  browser::sound_finish(browser::timer_divisor());
+}
+
+// The oldest queued chip samples, up to browser::TakeMax of them, into
+// the buffer at lumo_samples(); returns how many.
+LUMO_EXPORT(lumo_take_samples) int lumo_take_samples() {
+  return int(browser::sound_take(samples, browser::TakeMax));
+}
+LUMO_EXPORT(lumo_samples) uint32_t lumo_samples() { return uint32_t(reinterpret_cast<uintptr_t>(samples)); }
+
+// The output for an audio context at rate Hz: the chip's own rate as it
+// is, any other through the resampler.  False for a rate out of range.
+LUMO_EXPORT(lumo_set_output_rate) int lumo_set_output_rate(int rate) {
+  return browser::output_open(uint32_t(rate)) ? 1 : 0;
+}
+// The queued samples at the output rate as floats (full scale 1.0), up to
+// browser::OutputMax, into the buffer at lumo_output(); returns how many.
+LUMO_EXPORT(lumo_take_output) int lumo_take_output() { return int(browser::output_take()); }
+LUMO_EXPORT(lumo_output) uint32_t lumo_output() {
+  return uint32_t(reinterpret_cast<uintptr_t>(browser::output_buffer()));
+}

@@ -1,0 +1,22 @@
+// output.h - the chip's queued samples as an audio context wants them:
+// floats at the context's rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace browser {
+
+// The most samples one lumo_take_samples or output_take hands out.
+constexpr std::size_t TakeMax = 8192;
+constexpr std::size_t OutputMax = TakeMax;
+
+// Prepares the output for rate Hz.  False for a rate the output cannot
+// make (then nothing changes).
+bool output_open(uint32_t rate);
+// Moves queued samples into the output buffer, converted; returns how many
+// output samples it holds now (at most OutputMax).
+std::size_t output_take();
+const float* output_buffer();
+
+}  // namespace browser

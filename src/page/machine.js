@@ -1,0 +1,181 @@
+// machine.js - the show's WebAssembly module, driven from JavaScript: the
+// page's and the tests' one way of running it.
+//
+//   const module = await WebAssembly.compile(bytes);
+//   const m = await LumoMachine.start(module, { virtual: false, picture(p) {...} });
+//   m.run();                  // runs until the machine idles; 'idle' or 'ended'
+//   m.pressKey(49);           // '1' at the menu
+//   m.grant(sample);          // granted time: chip samples that may be generated
+//   m.run();                  // resumes where it idled
+//
+// The module's program never returns while the show runs: it idles at the
+// main loop's key test when no time is granted and at a key wait when no
+// key is there.  Binaryen's Asyncify (applied at build time to the path that
+// leads to the idle import) unwinds it back to run() then, saving its few
+// frames of stack, and the next run() rewinds it into the same place.
+//
+// The module imports two functions of the page (module "env"), and the C
+// library's proc_exit, which it reaches only on a failed allocation (the
+// flash-softening filter allocates its one picture once):
+//   lumo_idle(why)      the Asyncify pause: why is 1 (a key wait) or 2 (a
+//                       key test with no time granted)
+//   lumo_picture(ptr)   a finished picture was kept: options.picture(ptr)
+//                       may read and render it
+//   proc_exit(code)     thrown as an error
+'use strict';
+
+const AsyncifyNormal = 0;
+const AsyncifyUnwinding = 1;
+const AsyncifyRewinding = 2;
+
+// The picture and sound formats the module hands out.
+const FrameWidth = 720;
+const FrameHeight = 400;
+const ChipRate = 49716;
+const VideoMemorySize = 16384;
+
+class LumoMachine {
+  // Instantiates module and powers the machine on.  options.virtual: one
+  // tick per key test (the headless recorder's time); options.picture:
+  // called with each finished picture.
+  static async start(module, options = {}) {
+    const m = new LumoMachine(options);
+    const imports = {
+      env: {
+        lumo_idle: (why) => m.idle(why),
+        lumo_picture: (ptr) => {
+          if (m.options.picture) m.options.picture(ptr);
+        },
+      },
+      wasi_snapshot_preview1: {
+        proc_exit: (code) => {
+          throw new Error(`the show's module stopped (exit status ${code})`);
+        },
+      },
+    };
+    const instance = await WebAssembly.instantiate(module, imports);
+    m.exports = instance.exports;
+    m.exports._initialize();
+    m.exports.lumo_power_on(options.virtual ? 1 : 0);
+    return m;
+  }
+
+  constructor(options) {
+    this.options = options;
+    this.exports = null;
+    this.started = false;  // the program has been entered once
+    this.ended = false;    // and has returned
+    this.idleReason = 0;
+  }
+
+  // The import: on the way in, start unwinding; on the way back (rewinding
+  // into it), stop and let the program go on.
+  idle(why) {
+    const e = this.exports;
+    if (e.asyncify_get_state() === AsyncifyRewinding) {
+      e.asyncify_stop_rewind();
+      return;
+    }
+    this.idleReason = why;
+    e.asyncify_start_unwind(e.lumo_async_data_reset());
+  }
+
+  // Runs the program until it idles ('idle') or returns ('ended').
+  run() {
+    if (this.ended) return 'ended';
+    const e = this.exports;
+    if (this.started) e.asyncify_start_rewind(e.lumo_async_data());
+    this.started = true;
+    e.lumo_run();
+    if (e.asyncify_get_state() === AsyncifyUnwinding) {
+      e.asyncify_stop_unwind();
+      return 'idle';
+    }
+    this.ended = true;
+    this.idleReason = 0;
+    return 'ended';
+  }
+
+  memory() { return this.exports.memory.buffer; }
+
+  pressKey(code) { this.exports.lumo_press_key(code); }
+  grant(sample) { this.exports.lumo_grant(sample); }
+
+  // 0 before the timer starts, 1 while the show runs, 2 after.
+  timerState() { return this.exports.lumo_timer_state(); }
+  ticks() { return this.exports.lumo_ticks(); }
+
+  // Pictures: the one to show at chip sample s, and a picture's parts.
+  pictureAt(s) { return this.exports.lumo_picture_at(s); }
+  pictureTicks(p) { return this.exports.lumo_picture_ticks(p); }
+  pictureSample(p) { return this.exports.lumo_picture_sample(p); }
+  pictureMode(p) { return this.exports.lumo_picture_mode(p); }
+  pictureMemory(p) {
+    return new Uint8Array(this.memory(), this.exports.lumo_picture_memory(p), VideoMemorySize);
+  }
+  // The frame of a picture: the picture of frame f has 4f + 1 ticks; the
+  // console at the timer's start (0 ticks) is frame -1.
+  static frameOfTicks(ticks) { return ticks > 0 ? Math.floor((ticks - 1) / 4) : -1; }
+
+  // Draws picture p: 720 x 400 RGBA bytes, a view into the module's memory
+  // valid until the next call.
+  render(p) {
+    const at = this.exports.lumo_render(p);
+    return new Uint8ClampedArray(this.memory(), at, FrameWidth * FrameHeight * 4);
+  }
+
+  // The flash-softening filter on what render() draws.
+  setGentle(on) { this.exports.lumo_set_gentle(on ? 1 : 0); }
+  // False while the filter holds a softened picture: render the same
+  // picture again a little later and it moves on toward it.
+  gentleSettled() { return this.exports.lumo_gentle_settled() === 1; }
+
+  // Sound: samples generated so far, and the queued ones taken out.
+  generated() { return this.exports.lumo_generated(); }
+  dropped() { return this.exports.lumo_dropped(); }
+  finishSound() { this.exports.lumo_finish_sound(); }
+  // The queued chip samples (16-bit), copied out.
+  takeSamples() {
+    const parts = [];
+    let total = 0;
+    for (;;) {
+      const n = this.exports.lumo_take_samples();
+      if (n === 0) break;
+      parts.push(new Int16Array(this.memory(), this.exports.lumo_samples(), n).slice());
+      total += n;
+    }
+    return LumoMachine.join(parts, total, Int16Array);
+  }
+  // The output rate (an audio context's); false when the module cannot
+  // make it.
+  setOutputRate(rate) { return this.exports.lumo_set_output_rate(rate) === 1; }
+  // The queued samples at the output rate (floats), copied out.
+  takeOutput() {
+    const parts = [];
+    let total = 0;
+    for (;;) {
+      const n = this.exports.lumo_take_output();
+      if (n === 0) break;
+      parts.push(new Float32Array(this.memory(), this.exports.lumo_output(), n).slice());
+      total += n;
+    }
+    return LumoMachine.join(parts, total, Float32Array);
+  }
+
+  static join(parts, total, Type) {
+    if (parts.length === 1) return parts[0];
+    const all = new Type(total);
+    let at = 0;
+    for (const p of parts) {
+      all.set(p, at);
+      at += p.length;
+    }
+    return all;
+  }
+}
+
+LumoMachine.FrameWidth = FrameWidth;
+LumoMachine.FrameHeight = FrameHeight;
+LumoMachine.ChipRate = ChipRate;
+
+if (typeof module !== 'undefined') module.exports = { LumoMachine };
