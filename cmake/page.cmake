@@ -2,7 +2,10 @@
 # browser's machine (src/machines/browser/), compiled by Debian's Emscripten
 # (em++) into one standalone WebAssembly module, given Binaryen's Asyncify
 # so that it can idle and resume, and packed with the page (src/page/) into
-# build/page/lumotuuri.wasm.
+# one self-contained file:
+#
+#   build/page/lumotuuri.html   the page, the module inside it in base64
+#   build/page/lumotuuri.wasm   the module on its own, for the tests
 #
 # Without em++, wasm-opt or node the page is skipped with one message, so a
 # developer without them still builds the rest; scripts/deps.sh installs
@@ -104,6 +107,20 @@ add_custom_command(
   COMMENT "Asyncify: the show's module learns to idle"
   VERBATIM)
 
-add_custom_target(lumo_page ALL DEPENDS ${LUMO_PAGE_WASM})
+# The page: the template with the glue, the worklet and the module put in.
+set(LUMO_PAGE_HTML ${lumo_page_dir}/lumotuuri.html)
+set(lumo_page_src ${CMAKE_SOURCE_DIR}/src/page)
+add_custom_command(
+  OUTPUT ${LUMO_PAGE_HTML}
+  COMMAND pack_page ${lumo_page_src}/lumotuuri.html ${LUMO_PAGE_HTML}
+          text:machine.js=${lumo_page_src}/machine.js
+          text:worklet.js=${lumo_page_src}/worklet.js
+          text:page.js=${lumo_page_src}/page.js
+          base64:lumotuuri.wasm=${LUMO_PAGE_WASM}
+  DEPENDS pack_page ${LUMO_PAGE_WASM} ${lumo_page_src}/lumotuuri.html ${lumo_page_src}/machine.js
+          ${lumo_page_src}/worklet.js ${lumo_page_src}/page.js
+  COMMENT "Packing the page build/page/lumotuuri.html"
+  VERBATIM)
+add_custom_target(lumo_page ALL DEPENDS ${LUMO_PAGE_HTML} ${LUMO_PAGE_WASM})
 # The generated sources come from the host's converters.
 add_dependencies(lumo_page lumo_pictures lumo_tune lumo_font)

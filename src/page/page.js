@@ -1,0 +1,460 @@
+// page.js - the show in a browser tab: its picture on the canvas, its sound
+// through an AudioWorklet, and the keys, clicks and touches it takes.
+//
+// Time.  The audio clock paces everything.  The worklet reports how far it
+// has played; the page grants the machine the chip samples up to a short
+// lead beyond that (LeadInView, more in a background tab), so the show runs
+// that much ahead of what is heard and the sound never runs dry; and the
+// canvas shows the picture whose time the sound has reached (the machine
+// keeps the last pictures with their times), so picture and sound share one
+// clock and never drift.  The show never skips a frame: the machine runs
+// every tick in order, and a slow tab only draws less often.  Without an
+// audio context the page's own clock stands in, silently.
+//
+// Test hooks: window.lumoPage.stats (what the live run saw) and
+// window.lumoPage.virtualPictures(frames) (pictures of given frames drawn
+// in virtual time through the same canvas path).
+'use strict';
+
+(() => {
+  const ChipRate = LumoMachine.ChipRate;
+  const Width = LumoMachine.FrameWidth;
+  const Height = LumoMachine.FrameHeight;
+  const SecondsPerFrame = (4 * 16384) / 1193182;  // four timer ticks
+  const LeadInView = 0.1;      // seconds generated ahead of the audio clock
+  const LeadHidden = 1.5;      // in a background tab (timers slow to 1 Hz)
+  const HelpSeconds = 6;       // the how-to line hides itself after this
+  const Keys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  // Extended keys: 0, then the scan code, as DOS reads them.
+  const Extended = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+  };
+
+  const canvas = document.getElementById('screen');
+  const screen = canvas.getContext('2d', { alpha: false });
+  const source = document.createElement('canvas');  // the 720 x 400 picture
+  source.width = Width;
+  source.height = Height;
+  const sourceContext = source.getContext('2d');
+  const large = document.createElement('canvas');   // repeated to whole multiples
+  const largeContext = large.getContext('2d');
+  const help = document.getElementById('help');
+  const buttons = {
+    end: document.getElementById('end'),
+    again: document.getElementById('again'),
+    full: document.getElementById('full'),
+  };
+  const gentleBox = document.getElementById('gentle');
+  gentleBox.checked = new URLSearchParams(location.search).has('gentle');
+
+  const stats = {
+    state: 'loading',     // loading, menu, show, ended
+    outputRate: 0,        // the audio context's rate (0: no sound output)
+    underruns: 0,         // gaps in the sound (from the worklet)
+    played: 0,            // output frames played
+    pictures: 0,          // pictures drawn on the canvas during the show
+    lastFrame: -2,        // the frame of the picture on the canvas
+    framesBackwards: 0,   // pictures drawn older than the one before
+    maxSkew: 0,           // most frames between the picture and the audio clock
+    skewSamples: 0,
+    ticks: 0,             // ticks the show has processed
+    firstPictureMs: -1,   // from the click or key that started the show to frame 0 drawn
+  };
+
+  let module = null;
+  let machine = null;
+  let audio = null;       // { context, node, rate, clock }
+  let fallbackStart = 0;  // performance.now() at the show's start, without audio
+  let showStartedAt = 0;  // performance.now() of the gesture that started it
+  let drawn = { picture: -1, ticks: -1 };
+  let dirty = true;
+  let helpTimer = 0;
+  let soundEnded = false;
+
+  // --- The module ------------------------------------------------------------
+
+  function moduleBytes() {
+    const text = document.getElementById('module').textContent.trim();
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // A fresh machine at the menu: a new instance is the program loaded anew.
+  async function boot() {
+    machine = await LumoMachine.start(module, { virtual: false });
+    machine.setGentle(gentleBox.checked);
+    if (audio && !machine.setOutputRate(audio.rate)) dropAudio();
+    resetAudioClock();
+    fallbackStart = 0;
+    soundEnded = false;
+    drawn = { picture: -1, ticks: -1 };
+    runMachine();
+    setState('menu');
+  }
+
+  // Runs the machine until it idles; notes when the show starts and ends.
+  function runMachine() {
+    const result = machine.run();
+    if (machine.timerState() === 1 && stats.state === 'menu') setState('show');
+    if (result === 'ended') {
+      finishSound();
+      setState('ended');
+    }
+    dirty = true;
+  }
+
+  // --- Sound and the clock -----------------------------------------------------
+
+  // The worklet's code comes from the page itself: as a blob URL, which a
+  // page from a web server may load, or else as a data URL, which is what
+  // a page opened from disk (origin "null") may load.
+  async function loadWorklet(context) {
+    const code = document.getElementById('worklet').textContent;
+    const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+    try {
+      await context.audioWorklet.addModule(url);
+    } catch (e) {
+      await context.audioWorklet.addModule(`data:text/javascript,${encodeURIComponent(code)}`);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+  }
+
+  async function prepareAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !window.AudioWorkletNode) return;
+    let context;
+    try {
+      context = new Context({ sampleRate: ChipRate, latencyHint: 'interactive' });
+    } catch (e) {
+      try {
+        context = new Context({ latencyHint: 'interactive' });
+      } catch (e2) {
+        return;
+      }
+    }
+    try {
+      await loadWorklet(context);
+      const node = new AudioWorkletNode(context, 'lumo-output', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+      });
+      node.connect(context.destination);
+      audio = { context, node, rate: context.sampleRate, generation: 0, clock: null };
+      resetAudioClock();
+      node.port.onmessage = (e) => {
+        if (!audio || e.data.generation !== audio.generation) return;  // a report from before a replay
+        audio.clock = e.data;
+        stats.underruns = e.data.underruns;
+        stats.played = e.data.played;
+        if (stats.state === 'ended' && e.data.queued === 0) audio.context.suspend();
+        pace();
+      };
+      stats.outputRate = audio.rate;
+      if (machine && !machine.setOutputRate(audio.rate)) dropAudio();
+    } catch (e) {
+      context.close();
+    }
+  }
+
+  // A new show: the worklet forgets the last one.
+  function resetAudioClock() {
+    if (!audio) return;
+    ++audio.generation;
+    audio.clock = { played: 0, queued: 0, time: 0, underruns: 0 };
+    audio.node.port.postMessage({ reset: audio.generation });
+  }
+
+  function dropAudio() {
+    if (!audio) return;
+    audio.context.close();
+    audio = null;
+    stats.outputRate = 0;
+  }
+
+  // Browsers start sound only from a gesture: every key, click and tap
+  // calls this.
+  function gesture() {
+    if (audio && audio.context.state === 'suspended') audio.context.resume();
+  }
+
+  // Where the sound is now, in chip samples from the show's start: what
+  // the worklet has played, moved on by the context's time since its last
+  // report (never past what it has been given).
+  function audioSample() {
+    if (!audio) return fallbackStart ? ((performance.now() - fallbackStart) / 1000) * ChipRate : 0;
+    const c = audio.clock;
+    const since = Math.max(0, audio.context.currentTime - c.time) * audio.rate;
+    const played = c.played + Math.min(since, c.queued);
+    return (played * ChipRate) / audio.rate;
+  }
+
+  // What is heard now: the played position less the output's latency.
+  function heardSample() {
+    const latency = audio ? (audio.context.outputLatency || audio.context.baseLatency || 0) : 0;
+    return audioSample() - latency * ChipRate;
+  }
+
+  // Grants the machine time up to the lead beyond the audio clock, runs it,
+  // and sends the worklet what it generated.
+  function pace() {
+    if (stats.state !== 'show' || !machine) return;
+    // A context that would not start (no device, no gesture taken) gives
+    // way to the page's own clock after a second.
+    if (audio && audio.context.state !== 'running' && performance.now() - showStartedAt > 1000) dropAudio();
+    if (!audio && !fallbackStart) fallbackStart = performance.now();
+    const lead = document.hidden ? LeadHidden : LeadInView;
+    machine.grant(audioSample() + lead * ChipRate);
+    if (machine.idleReason === 2) runMachine();
+    sendSound();
+    stats.ticks = machine.ticks();
+  }
+
+  function sendSound() {
+    if (!audio) {
+      machine.takeOutput();  // nowhere to play it
+      return;
+    }
+    const samples = machine.takeOutput();
+    if (samples.length) audio.node.port.postMessage({ samples }, [samples.buffer]);
+  }
+
+  function finishSound() {
+    if (soundEnded) return;
+    soundEnded = true;
+    machine.finishSound();
+    sendSound();
+    if (audio) audio.node.port.postMessage({ end: true });
+  }
+
+  // --- The picture -------------------------------------------------------------
+
+  function resize() {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    dirty = true;
+  }
+
+  // The largest 4:3 rectangle centred in the canvas.
+  function pictureRect() {
+    const w = canvas.width, h = canvas.height;
+    const width = w * 3 > h * 4 ? Math.round((h * 4) / 3) : w;
+    const height = w * 3 > h * 4 ? h : Math.round((w * 3) / 4);
+    return { x: (w - width) >> 1, y: (h - height) >> 1, width, height };
+  }
+
+  // The 720 x 400 picture into rect, sharply: each pixel repeated to the
+  // smallest whole multiple that covers the rectangle, then smoothed down
+  // to it.
+  function scaleToScreen(rect) {
+    const kx = Math.max(1, Math.ceil(rect.width / Width));
+    const ky = Math.max(1, Math.ceil(rect.height / Height));
+    let from = source;
+    if (kx > 1 || ky > 1) {
+      if (large.width !== Width * kx || large.height !== Height * ky) {
+        large.width = Width * kx;
+        large.height = Height * ky;
+      }
+      largeContext.imageSmoothingEnabled = false;
+      largeContext.drawImage(source, 0, 0, large.width, large.height);
+      from = large;
+    }
+    screen.imageSmoothingEnabled = true;
+    screen.imageSmoothingQuality = 'high';
+    screen.drawImage(from, rect.x, rect.y, rect.width, rect.height);
+  }
+
+  // Renders picture p into the 720 x 400 source canvas.
+  function renderPicture(p) {
+    const rgba = machine.render(p);
+    sourceContext.putImageData(new ImageData(rgba, Width, Height), 0, 0);
+    return machine.gentleSettled();
+  }
+
+  function draw() {
+    requestAnimationFrame(draw);
+    if (!machine) return;
+    if (stats.state === 'show') pace();
+    const p = machine.pictureAt(stats.state === 'show' ? heardSample() : 0);
+    const ticks = machine.pictureTicks(p);
+    if (!dirty && p === drawn.picture && ticks === drawn.ticks) return;
+    const settled = renderPicture(p);
+    screen.fillStyle = '#000';
+    screen.fillRect(0, 0, canvas.width, canvas.height);
+    scaleToScreen(pictureRect());
+    dirty = !settled;
+    drawn = { picture: p, ticks };
+    if (stats.state === 'show') notePicture(ticks);
+  }
+
+  // What the live run saw, for the tests: frames in order, and how far the
+  // picture is from the audio clock.
+  function notePicture(ticks) {
+    const frame = LumoMachine.frameOfTicks(ticks);
+    if (frame < stats.lastFrame) ++stats.framesBackwards;
+    stats.lastFrame = frame;
+    ++stats.pictures;
+    if (frame >= 0 && stats.firstPictureMs < 0) stats.firstPictureMs = performance.now() - showStartedAt;
+    const heard = heardSample() / ChipRate;
+    if (frame >= 0 && heard > 0) {
+      const skew = Math.abs(frame - Math.floor(heard / SecondsPerFrame));
+      stats.maxSkew = Math.max(stats.maxSkew, skew);
+      ++stats.skewSamples;
+    }
+  }
+
+  // --- State and the how-to line -----------------------------------------------
+
+  function setState(state) {
+    stats.state = state;
+    buttons.end.hidden = !(state === 'show' && matchMedia('(pointer: coarse)').matches);
+    buttons.again.hidden = state !== 'ended';
+    if (state === 'show') hideHelpSoon();
+    else showHelp(false);
+  }
+
+  function showHelp(autoHide) {
+    help.classList.remove('hidden');
+    clearTimeout(helpTimer);
+    if (autoHide) hideHelpSoon();
+  }
+
+  function hideHelpSoon() {
+    clearTimeout(helpTimer);
+    helpTimer = setTimeout(() => {
+      if (stats.state === 'show') help.classList.add('hidden');
+    }, HelpSeconds * 1000);
+  }
+
+  // --- Input ---------------------------------------------------------------------
+
+  // The DOS codes of a key: one byte, or 0 and a scan code; none for keys
+  // the show has no use for.
+  function dosCodes(e) {
+    if (e.ctrlKey || e.altKey || e.metaKey) return [];
+    if (e.key in Keys) return [Keys[e.key]];
+    if (e.key in Extended) return [0, Extended[e.key]];
+    if (e.key.length === 1 && e.key.charCodeAt(0) < 128) return [e.key.charCodeAt(0)];
+    return [];
+  }
+
+  function press(codes) {
+    if (!machine || codes.length === 0) return;
+    if (stats.state === 'ended') return;
+    if (stats.state === 'menu') showStartedAt = performance.now();
+    for (const c of codes) machine.pressKey(c);
+    if (machine.idleReason === 1 || stats.state === 'menu') runMachine();
+    else pace();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  function playAgain() {
+    if (stats.state === 'ended') boot();
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'F11') {
+      e.preventDefault();
+      toggleFullScreen();
+      return;
+    }
+    gesture();
+    if (stats.state === 'ended' && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      playAgain();
+      return;
+    }
+    const codes = dosCodes(e);
+    if (codes.length) {
+      e.preventDefault();
+      press(codes);
+    }
+  });
+  canvas.addEventListener('click', () => {
+    gesture();
+    if (stats.state === 'menu') press(['1'.charCodeAt(0)]);
+    else if (stats.state === 'ended') playAgain();
+    else showHelp(true);
+  });
+  canvas.addEventListener('dblclick', toggleFullScreen);
+  canvas.addEventListener('touchstart', (e) => {
+    gesture();
+    if (e.touches.length >= 2 && stats.state === 'show') {
+      e.preventDefault();
+      press([Keys.Escape]);
+    }
+  }, { passive: false });
+  canvas.addEventListener('mousemove', () => {
+    if (stats.state === 'show') showHelp(true);
+  });
+  buttons.full.addEventListener('click', toggleFullScreen);
+  buttons.end.addEventListener('click', () => press([Keys.Escape]));
+  buttons.again.addEventListener('click', playAgain);
+  gentleBox.addEventListener('change', () => {
+    if (machine) machine.setGentle(gentleBox.checked);
+    dirty = true;
+    gentleBox.blur();  // keys go to the show
+  });
+  window.addEventListener('resize', resize);
+  // Shown again: draw the picture of now at once.
+  document.addEventListener('visibilitychange', () => {
+    dirty = true;
+    pace();
+  });
+  // Timers still run (if slowly) in a background tab, where nothing draws.
+  setInterval(pace, 250);
+
+  // --- Tests -----------------------------------------------------------------------
+
+  // Bytes as base64, in slices (String.fromCharCode takes a bounded list).
+  function base64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+    return btoa(text);
+  }
+
+  // The pictures of the given frames ('start' for the console as the timer
+  // starts), drawn in virtual time by a machine of their own through the
+  // same source canvas: { frame: base64 of the canvas's RGBA pixels }.
+  async function virtualPictures(frames) {
+    const wanted = new Set(frames);
+    const out = {};
+    const live = machine;
+    const m = await LumoMachine.start(module, {
+      virtual: true,
+      picture(p) {
+        const ticks = m.pictureTicks(p);
+        const frame = ticks === 0 ? 'start' : (ticks - 1) % 4 === 0 ? (ticks - 1) / 4 : null;
+        if (frame === null || !wanted.has(frame)) return;
+        machine = m;
+        renderPicture(p);
+        machine = live;
+        out[frame] = base64(sourceContext.getImageData(0, 0, Width, Height).data);
+      },
+    });
+    m.run();
+    m.pressKey('1'.charCodeAt(0));
+    m.run();
+    dirty = true;
+    return out;
+  }
+
+  window.lumoPage = { stats, virtualPictures };
+
+  // --- Start ---------------------------------------------------------------------
+
+  resize();
+  prepareAudio();
+  WebAssembly.compile(moduleBytes()).then((compiled) => {
+    module = compiled;
+    return boot();
+  }).then(() => requestAnimationFrame(draw));
+})();

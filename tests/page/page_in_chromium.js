@@ -1,0 +1,156 @@
+// page_in_chromium.js - the page in Debian's Chromium (headless), opened
+// from file://, driven by playwright-core.
+//
+//   node page_in_chromium.js PROGRAM PAGE.html WORKDIR [LIVE_SECONDS]
+//
+// 1. Pictures: the page's own drawing path (module -> RGBA -> canvas) in
+//    virtual time gives, pixel for pixel, the host's --shot of the same
+//    frames (the console at the timer's start and frames through the show).
+// 2. Keys: the menu waits; '2' draws it again; '1' starts the show.
+// 3. A live run of LIVE_SECONDS (30) with sound on Chromium's audio output:
+//    no underrun, the pictures drawn in order, the picture drawn always
+//    within one frame of the audio clock, the audio clock in step with the
+//    wall clock, the show's own frame count just ahead of the audio clock
+//    by the page's lead.
+// 4. Esc ends the show and leaves the cleared console; Enter plays again.
+// Every failed check is printed; the exit status is 1 if any failed.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const SecondsPerFrame = (4 * 16384) / 1193182;
+const LeadSeconds = 0.1;  // page.js: LeadInView
+const ShotFrames = ['start', 0, 300, 700, 1300, 1800, 2291];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+}
+
+async function waitFor(page, predicate, arg, ms) {
+  try {
+    await page.waitForFunction(predicate, arg, { timeout: ms, polling: 20 });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// The RGBA pixels of a PNG file, decoded by the browser, as base64.
+async function pngPixels(page, file) {
+  const png = fs.readFileSync(file).toString('base64');
+  return page.evaluate(async (data) => {
+    const blob = await (await fetch(`data:image/png;base64,${data}`)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const c = document.createElement('canvas');
+    c.width = bitmap.width;
+    c.height = bitmap.height;
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    const bytes = g.getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+    return { width: c.width, height: c.height, rgba: btoa(text) };
+  }, png);
+}
+
+function differingPixels(a, b) {
+  const x = Buffer.from(a, 'base64'), y = Buffer.from(b, 'base64');
+  if (x.length !== y.length) return -1;
+  let n = 0;
+  for (let i = 0; i < x.length; i += 4)
+    if (x[i] !== y[i] || x[i + 1] !== y[i + 1] || x[i + 2] !== y[i + 2] || x[i + 3] !== y[i + 3]) ++n;
+  return n;
+}
+
+async function main() {
+  const [program, html, work, liveArg] = process.argv.slice(2);
+  if (!work) throw new Error('usage: node page_in_chromium.js PROGRAM PAGE.html WORKDIR [LIVE_SECONDS]');
+  const liveSeconds = Number(liveArg || 30);
+  fs.mkdirSync(work, { recursive: true });
+  const shots = ShotFrames.map((f) => `--shot=${f}:${path.join(work, `host_${f}.png`)}`);
+  execFileSync(program, ['--headless', '--keys=1', ...shots]);
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    const page = await browser.newPage({ viewport: { width: 960, height: 720 } });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(`file://${path.resolve(html)}`);
+    check(await waitFor(page, () => window.lumoPage && window.lumoPage.stats.state === 'menu', null, 10000),
+          'the page opens from file:// and shows the menu');
+
+    // 1. Pictures in virtual time against the host's shots.
+    const pictures = await page.evaluate((frames) => window.lumoPage.virtualPictures(frames), ShotFrames);
+    for (const f of ShotFrames) {
+      const host = await pngPixels(page, path.join(work, `host_${f}.png`));
+      const ours = pictures[f];
+      const diff = ours && host.width === 720 && host.height === 400 ? differingPixels(ours, host.rgba) : -1;
+      check(diff === 0, `frame ${f}: the page's picture equals the host's --shot (${diff} pixels differ)`);
+    }
+
+    // 2. Keys at the menu.
+    await page.keyboard.press('2');
+    await page.waitForTimeout(200);
+    check(await page.evaluate(() => window.lumoPage.stats.state) === 'menu', "'2' leaves the menu waiting");
+    const pressed = Date.now();
+    await page.keyboard.press('1');
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, 2000), "'1' starts the show");
+    check(await waitFor(page, () => window.lumoPage.stats.firstPictureMs >= 0, null, 3000),
+          'the first picture of the show is drawn');
+
+    // 3. The live run.
+    const rate = await page.evaluate(() => window.lumoPage.stats.outputRate);
+    check(rate > 0, `the sound plays on an audio context (${rate} Hz)`);
+    await page.waitForTimeout(liveSeconds * 1000 - (Date.now() - pressed));
+    const s = await page.evaluate(() => ({ ...window.lumoPage.stats }));
+    const wall = (Date.now() - pressed) / 1000;
+    const audioSeconds = s.played / s.outputRate;
+    const audioFrame = Math.floor(audioSeconds / SecondsPerFrame);
+    const showFrame = Math.floor((s.ticks - 1) / 4);
+    console.log(`     after ${wall.toFixed(1)} s: ${s.pictures} pictures drawn, the last of frame ${s.lastFrame}; ` +
+                `audio clock ${audioSeconds.toFixed(2)} s (frame ${audioFrame}); the show at frame ${showFrame}; ` +
+                `first picture ${s.firstPictureMs.toFixed(0)} ms after the key`);
+    check(s.underruns === 0, `no underrun in the sound (${s.underruns})`);
+    check(s.framesBackwards === 0 && s.pictures > liveSeconds * 10,
+          `pictures drawn in order (${s.pictures}, ${s.framesBackwards} out of order)`);
+    check(s.skewSamples > 0 && s.maxSkew <= 1,
+          `every picture within one frame of the audio clock (at most ${s.maxSkew} frames, ${s.skewSamples} pictures)`);
+    check(Math.abs(audioSeconds - wall) < 0.5, `the audio clock keeps to the wall clock (${audioSeconds.toFixed(2)} s of ${wall.toFixed(2)} s)`);
+    const lead = showFrame - audioFrame;
+    check(lead >= 0 && lead <= Math.ceil(LeadSeconds / SecondsPerFrame) + 1,
+          `the show's frame count is ${lead} frames ahead of the audio clock (its lead is ${LeadSeconds} s)`);
+
+    // 4. Esc, the cleared console, and again.
+    await page.keyboard.press('Escape');
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 2000), 'Esc ends the show');
+    await page.waitForTimeout(100);
+    const lit = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] || d[i + 1] || d[i + 2]) ++n;
+      return n;
+    });
+    check(lit === 0, `the cleared console is left on the canvas (${lit} pixels lit)`);
+    await page.keyboard.press('Enter');
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'menu', null, 2000), 'Enter plays again: the menu');
+    check(errors.length === 0, `no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+  } finally {
+    await browser.close();
+  }
+  console.log(failures ? `page_in_chromium: ${failures} checks failed` : 'page_in_chromium: every check passed');
+  process.exit(failures ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`page_in_chromium: ${e.stack || e}`);
+  process.exit(1);
+});
