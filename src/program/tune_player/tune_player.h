@@ -2,10 +2,17 @@
 // with no picture.
 //
 // The player runs like a small DOS program on the emulated PC: it accepts
-// the tune with tune_init, hooks the timer interrupt (left at the standard
-// 18.2 Hz, the replay's rate) with a handler that plays one replay tick, and
-// waits in key tests until Esc or until the given number of seconds of
-// ticks has passed; then it gives the vector back and silences the chip.
+// the tune with tune_init, hooks the timer interrupt with a handler that
+// plays one replay tick, and waits in key tests until Esc or until the
+// given number of seconds of ticks has passed; then it gives the timer and
+// the vector back and silences the chip.
+//
+// A RAD 1.0 tune says its own tick rate: bit 6 of its flags set is the
+// slow timer, the standard 18.2 Hz (the show's tune is one such); clear is
+// 50 Hz.  For 50 Hz the player sets the timer's divisor to 23864
+// (1193182 / 23864 = 49.9996 Hz) and passes an interrupt on to the BIOS
+// handler whenever a standard period of 65536 cycles has gone by, so that
+// the time of day still runs at 18.2 Hz, as a DOS player does.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +25,16 @@ namespace frontend {
 // tune_player_program.  On failure returns false with a one-line reason.
 bool load_tune_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
+// The timer divisor of 50 Hz: 1193182 / 50, rounded.
+constexpr uint32_t FastTimerDivisor = 23864;
+
+// The timer divisor a tune asks for: 65536 (18.2 Hz) when bit 6 of its
+// flags (byte 17) is set, FastTimerDivisor (50 Hz) otherwise.
+uint32_t tune_timer_divisor(const std::vector<uint8_t>& bytes);
+
 // The player program, on the CPU thread of a powered-on machine: plays the
-// tune of the last successful load_tune_file for seconds (0: until Esc).
+// tune of the last successful load_tune_file for seconds (0: until Esc),
+// at the tune's own rate, which its one status line names.
 void tune_player_program(int seconds);
 
 }  // namespace frontend
