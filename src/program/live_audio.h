@@ -1,23 +1,39 @@
 // live_audio.h - the clock of a live run: the sound output where there is
 // one, the plain timer thread otherwise.
 //
-//   void live_audio_open()    opens the audio device; its callback then
-//                             raises the timer interrupt at the sample
+//   void live_audio_open(o)   opens the audio device (o.audio_device, or
+//                             the default) at volume o.volume; its callback
+//                             then raises the timer interrupt at the sample
 //                             positions of the ticks, so picture and music
-//                             keep one clock.  With no device (or one that
-//                             fails) one warning line goes to standard
-//                             error and the timer thread keeps time instead.
+//                             keep one clock.  With o.verbose one line names
+//                             the device and its rate.  With no device (or
+//                             one that fails) one warning line goes to
+//                             standard error and the timer thread keeps time
+//                             instead.
 //   void live_audio_poll()    to be called every so often while the show
 //                             runs: a device that has stopped calling back
 //                             hands the ticks to the timer thread (with one
 //                             warning line).
-//   void live_audio_close()   stops the device and whichever clock runs.
+//   void live_audio_close()   stops the device and whichever clock runs;
+//                             one line if the volume clipped any samples.
+//   int live_audio_list()     --audio-device=list: the output devices' names,
+//                             one a line on standard output; the exit status
+//                             (0, or 2 when the sound system cannot start).
+//   bool live_audio_has(name, error)
+//                             true when an output device has that name;
+//                             otherwise false with a one-line reason.
 #pragma once
+
+#include <string>
+
+#include "program/options.h"
 
 namespace frontend {
 
-void live_audio_open();
+void live_audio_open(const Options& options);
 void live_audio_poll();
 void live_audio_close();
+int live_audio_list();
+bool live_audio_has(const std::string& name, std::string& error);
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include "program/export.h"
 #include "program/headless/headless.h"
 #include "program/live.h"
+#include "program/live_audio.h"
 #include "program/options.h"
 #include "program/signals.h"
 #include "program/tune_player/tune_player.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::fputs(frontend::usage_text(), stdout);
     return 0;
   }
+  if (options.audio_device == "list") return frontend::live_audio_list();
   // From here on a signal ends the run through its way out (signals.h).
   frontend::catch_signals();
   if (!options.export_dir.empty() || !options.export_tune.empty())
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
       return 2;
     }
+  }
+  if (!options.headless && !options.audio_device.empty() &&
+      !frontend::live_audio_has(options.audio_device, error)) {
+    std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+    return 2;
   }
   if (options.headless) return frontend::run_headless(options);
   return frontend::run_live(options);

@@ -152,6 +152,19 @@ const OptionRule Rules[] = {
        o.dro_path = v;
        return true;
      }},
+    {"volume", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parse_number(v, 200, o.volume)) return true;
+       e = "--volume wants a whole percentage from 0 to 200, not '" + v + "'";
+       return false;
+     }},
+    {"audio-device", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.audio_device = v;
+       return true;
+     }},
+    {"verbose", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.verbose = true; }},
     {"export-data", Takes::Value,
      [](const std::string& v, Options& o, std::string&) {
        o.export_dir = v;
@@ -199,6 +212,10 @@ bool check_options(const Options& o, std::string& error) {
     return false;
   }
   if (!check_video_options(o, error)) return false;
+  if (!o.audio_device.empty() && o.headless) {
+    error = "--audio-device is for the live sound; --headless writes its sound with --wav";
+    return false;
+  }
   if (o.wav_rate != 0 && o.wav_path.empty()) {
     error = "--rate is the sample rate of --wav";
     return false;
@@ -231,6 +248,10 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (!options_end && arg == "-v") {
+      o.verbose = true;
+      continue;
+    }
     if (options_end || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
       if (arg == "--" && !options_end) {
         options_end = true;
@@ -340,6 +361,10 @@ Options:
   --size=WxH             the picture size of --record (1440x1080) and --shot
                          (720x400 otherwise): the picture at 4:3, scaled
                          sharply, centred in black where WxH is not 4:3
+  --volume=PERCENT       the sound's volume, 0 to 200 (100: the chip's own
+                         level); clipping is reported at the end
+  --audio-device=NAME    the live sound on this device; 'list' lists them
+  -v, --verbose          name the live sound's device and rate at start
   --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
                          instead of the show, until Esc
   --seconds=N            ... or for N seconds (needed with --headless)

@@ -4,7 +4,7 @@
 //
 // Options are long GNU-style options ("--name=value" or "--name value"),
 // taken out wherever they stand before the program sees its arguments; "--"
-// ends them.  What remains goes to the program entry unchanged, which looks
+// ends them.  "-v" is the one short option, for --verbose.  What remains goes to the program entry unchanged, which looks
 // only at the first byte of the first argument (n: no sound, a: music,
 // anything else: the menu).
 #pragma once
@@ -62,6 +62,9 @@ struct Options {
   int from = NoFrame;       // its first frame, or NoFrame: from the timer's start
   int size_width = 0;       // --size: the video's and the shots' picture size;
   int size_height = 0;      // 0: 1440x1080 for the video, 720x400 for shots
+  int volume = 100;         // the sound's volume in percent, 0..200, after the chip
+  std::string audio_device; // live: the audio device by name; "list" lists them; empty: the default
+  bool verbose = false;     // -v: a line on the live sound device at start
   std::vector<std::string> program_args;  // without the program's own name
 };
 

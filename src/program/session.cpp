@@ -82,7 +82,7 @@ void session_start(const Options& options, std::function<void()> wake) {
   pc::copy_screen(screens[ready]);
   ready_is_new = true;
   pc::set_event_hook(on_event);
-  live_audio_open();
+  live_audio_open(options);
   cpu = std::thread(cpu_main);
 }
 

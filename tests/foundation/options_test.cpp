@@ -63,6 +63,35 @@ TEST(Options, SingleDashArgumentsBelongToTheProgram) {
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"-n", "-"}));
 }
 
+// The sound options: the volume in whole percent, the device by name
+// (spaces and all), -v for --verbose anywhere before "--" and only there.
+TEST(Options, SoundOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    int volume;
+    const char* device;
+    bool verbose;
+    std::vector<std::string> program_args;
+  };
+  const Case cases[] = {
+      {{"a"}, 100, "", false, {"a"}},
+      {{"--volume=0", "a"}, 0, "", false, {"a"}},
+      {{"--volume", "200", "--headless", "--wav=x.wav", "a"}, 200, "", false, {"a"}},
+      {{"-v", "--audio-device=Built-in Audio Analog Stereo"}, 100, "Built-in Audio Analog Stereo", true, {}},
+      {{"a", "--verbose", "--audio-device", "list"}, 100, "list", true, {"a"}},
+      {{"--", "-v"}, 100, "", false, {"-v"}},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, o, error)) << error;
+    EXPECT_EQ(o.volume, c.volume) << c.args.front();
+    EXPECT_EQ(o.audio_device, c.device) << c.args.front();
+    EXPECT_EQ(o.verbose, c.verbose) << c.args.front();
+    EXPECT_EQ(o.program_args, c.program_args) << c.args.front();
+  }
+}
+
 TEST(Options, BadOptionsAreRefusedWithAReason) {
   struct Case {
     std::vector<const char*> args;
@@ -95,6 +124,12 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--headless", "--record=v.mp4", "--from=20", "--until=10"}, "--from=20 comes after --until=10"},
       {{"--headless", "--record=v.mp4", "--wav=s.wav"}, "makes the video alone"},
       {{"--headless", "--record=v.mp4", "--shot=3:x.png"}, "makes the video alone"},
+      {{"--volume=201"}, "percentage from 0 to 200"},
+      {{"--volume=-5"}, "percentage from 0 to 200"},
+      {{"--volume=50%"}, "percentage from 0 to 200"},
+      {{"--verbose=1"}, "takes no value"},
+      {{"--audio-device"}, "needs a value"},
+      {{"--headless", "--audio-device=hw"}, "--audio-device is for the live sound"},
   };
   for (const Case& c : cases) {
     Options o;

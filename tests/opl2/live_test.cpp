@@ -133,3 +133,33 @@ TEST(LiveOutput, AStalledDeviceHandsTheTicksToTheTimerThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// --audio-device: the file driver lists its one device; the output opens
+// it by that name and says so, and a name the sound system does not know
+// is refused with the name in the reason, holding nothing.
+TEST(LiveOutput, OpensADeviceByItsListedName) {
+  std::string file = machine_on_disk_device("lumo_opl2_named.raw", counting_handler);
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(audio::output_device_names(names, error)) << error;
+  ASSERT_FALSE(names.empty());
+
+  audio::LiveOutput out;
+  ASSERT_TRUE(out.open(names[0], error)) << error;
+  EXPECT_EQ(out.device_name(), names[0]);
+  EXPECT_EQ(out.driver(), "disk");
+  EXPECT_GT(out.device_rate(), 0u);
+  out.close();
+
+  audio::LiveOutput wrong;
+  EXPECT_FALSE(wrong.open("no such device here", error));
+  EXPECT_NE(error.find("'no such device here'"), std::string::npos) << error;
+  EXPECT_EQ(wrong.device_rate(), 0u);
+  wrong.close();
+  dos_set_vector(8, pc::bios_timer_handler());
+  std::filesystem::remove(file);
+}
+
+}  // namespace

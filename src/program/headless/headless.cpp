@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
 #include "program/files/output.h"
 #include "program/tune_player/tune_player.h"
@@ -236,6 +237,7 @@ int run_headless(const Options& options) {
   std::unique_ptr<audio::Recorder> recorder_of_sound;
   if (sound) {
     recorder_of_sound = std::make_unique<audio::Recorder>();
+    recorder_of_sound->set_volume(options.volume);
     recorder_of_sound->attach();
   }
 
@@ -255,6 +257,9 @@ int run_headless(const Options& options) {
   if (sound && !recorder.write_failed()) {
     recorder_of_sound->finish();
     recorder_of_sound->detach();
+    std::string line = audio::clipping_report(options.volume, recorder_of_sound->clipped(),
+                                              recorder_of_sound->samples().size());
+    if (!line.empty()) std::fprintf(stderr, "lumotuuri: %s\n", line.c_str());
     if (ok && !options.wav_path.empty()) {
       std::vector<uint8_t> file;
       if (!recorder_of_sound->wav_file(uint32_t(options.wav_rate), file, error, signalled)) {

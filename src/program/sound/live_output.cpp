@@ -30,12 +30,60 @@ int64_t now_ns() {
 
 LiveOutput::~LiveOutput() { close(); }
 
+void LiveOutput::set_volume(int percent) {
+  std::lock_guard<std::mutex> g(chip_lock_);
+  volume_.percent = percent;
+}
+
+uint64_t LiveOutput::clipped() {
+  std::lock_guard<std::mutex> g(chip_lock_);
+  return volume_.clipped;
+}
+
+uint64_t LiveOutput::chip_samples() {
+  std::lock_guard<std::mutex> g(chip_lock_);
+  return chip_samples_;
+}
+
 #ifdef LUMO_HAVE_SDL2
 
-bool LiveOutput::open(std::string& error) {
+bool output_device_names(std::vector<std::string>& names, std::string& error) {
+  names.clear();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no sound: ") + SDL_GetError();
+    return false;
+  }
+  int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.push_back(name);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return true;
+}
+
+namespace {
+
+// True when SDL (its audio part started) lists an output device of that
+// name.  Some drivers open any name at all as their one device, so the
+// name is checked against the list first.
+bool listed(const std::string& name) {
+  int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; ++i)
+    if (const char* listed_name = SDL_GetAudioDeviceName(i, 0); listed_name && name == listed_name)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool LiveOutput::open(const std::string& device, std::string& error) {
   if (device_) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("no sound: ") + SDL_GetError();
+    return false;
+  }
+  if (!device.empty() && !listed(device)) {
+    error = "no sound: no audio output device is named '" + device + "'";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_AudioSpec want{}, have{};
@@ -45,12 +93,26 @@ bool LiveOutput::open(std::string& error) {
   want.samples = DeviceBuffer;
   want.callback = &LiveOutput::callback;
   want.userdata = this;
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want,
+                                              &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
-    error = std::string("no sound: ") + SDL_GetError();
+    error = std::string("no sound: ") + (device.empty() ? "" : "cannot open '" + device + "': ") +
+            SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  device_name_ = device;
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+  char* default_name = nullptr;
+  SDL_AudioSpec default_spec;
+  if (device.empty() && SDL_GetDefaultAudioInfo(&default_name, &default_spec, 0) == 0 && default_name) {
+    device_name_ = default_name;
+    SDL_free(default_name);
+  }
+#endif
+  if (device_name_.empty()) device_name_ = "the default device";
+  const char* driver = SDL_GetCurrentAudioDriver();
+  driver_ = driver ? driver : "";
   device_rate_ = uint32_t(have.freq);
   buffer_frames_ = have.samples;
   if (!resampler_.open(opl2::SampleRate, device_rate_, LiveQuality,
@@ -63,6 +125,7 @@ bool LiveOutput::open(std::string& error) {
     std::lock_guard<std::mutex> g(chip_lock_);
     opl2::reset(chip_);
     stage_ = OutputStage{};
+    volume_.clipped = 0;
     chip_samples_ = 0;
   }
   clock_ = TickClock{};
@@ -96,7 +159,13 @@ void LiveOutput::close() {
 
 #else  // no SDL2 in this build
 
-bool LiveOutput::open(std::string& error) {
+bool output_device_names(std::vector<std::string>& names, std::string& error) {
+  names.clear();
+  error = "no sound: this build has no SDL2";
+  return false;
+}
+
+bool LiveOutput::open(const std::string&, std::string& error) {
   error = "no sound: this build has no SDL2";
   return false;
 }
@@ -182,6 +251,7 @@ std::size_t LiveOutput::fill_chip(float* buffer, std::size_t max) {
         int16_t s[ChipChunk];
         opl2::generate(chip_, s, n);
         stage_.run(s, n);
+        volume_.run(s, n);
         chip_samples_ += n;
         for (std::size_t i = 0; i < n; ++i) buffer[i] = float(s[i]) * (1.0f / 32768.0f);
       }

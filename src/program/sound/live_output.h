@@ -26,13 +26,20 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "devices/sound/output_stage.h"
 #include "program/sound/resampler.h"
 #include "devices/sound/tick_clock.h"
+#include "devices/sound/volume.h"
 #include "devices/opl2/opl2.h"
 
 namespace audio {
+
+// The names of the audio output devices SDL2 can open, in its order (the
+// names --audio-device takes).  False with a one-line reason in error when
+// the sound system cannot start (or this build has no SDL2).
+bool output_device_names(std::vector<std::string>& names, std::string& error);
 
 class LiveOutput {
  public:
@@ -41,10 +48,20 @@ class LiveOutput {
   LiveOutput& operator=(const LiveOutput&) = delete;
   ~LiveOutput();
 
-  // Opens the default audio device (paused) and takes the machine's OPL2
-  // write hook.  False with a one-line reason in error when there is no
-  // device (or no SDL2 in this build); nothing is then held.
-  bool open(std::string& error);
+  // Opens the audio device named device (one of output_device_names), or
+  // the system's default one when device is empty, paused, and takes the
+  // machine's OPL2 write hook.  False with a one-line reason in error when
+  // there is no such device (or no SDL2 in this build); nothing is then
+  // held.
+  bool open(std::string& error) { return open(std::string(), error); }
+  bool open(const std::string& device, std::string& error);
+  // The listener's volume in percent (0..200; 100 unless set), applied
+  // after the output stage from the next samples on.
+  void set_volume(int percent);
+  // Samples that the volume had to limit to 16 bits, and the chip's
+  // samples generated since open (at its 49716 Hz).
+  uint64_t clipped();
+  uint64_t chip_samples();
   // Unpauses the device: from now on its callback raises the timer
   // interrupts.  Call instead of pc::start_timer_thread().
   void start();
@@ -64,7 +81,11 @@ class LiveOutput {
   uint64_t underruns() const { return underruns_.load(); }
   // The share of real time the callback spent working (0..1).
   double load() const;
-  // The device's rate and buffer as granted, and the tick-to-sound delay.
+  // The device as opened: its name (the default device's name where SDL
+  // can tell it, else "the default device"), the sound system's driver,
+  // its rate and buffer as granted, and the tick-to-sound delay.
+  const std::string& device_name() const { return device_name_; }
+  const std::string& driver() const { return driver_; }
   uint32_t device_rate() const { return device_rate_; }
   uint32_t buffer_frames() const { return buffer_frames_; }
   double latency_ms() const;
@@ -80,6 +101,7 @@ class LiveOutput {
   void on_write(uint8_t reg, uint8_t value);
 
   uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
+  std::string device_name_, driver_;
   uint32_t device_rate_ = 0;
   uint32_t buffer_frames_ = 0;
   bool started_ = false;
@@ -88,6 +110,7 @@ class LiveOutput {
   std::mutex chip_lock_;  // the chip, its output stage and the sample count
   opl2::Chip chip_ = {};
   OutputStage stage_;
+  Volume volume_;
   uint64_t chip_samples_ = 0;  // samples generated
   TickClock clock_;            // audio thread only
   StreamResampler resampler_;

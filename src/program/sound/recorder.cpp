@@ -29,6 +29,7 @@ void Recorder::advance_to(uint64_t sample) {
   samples_.resize(std::size_t(sample));
   opl2::generate(chip_, samples_.data() + from, samples_.size() - from);
   stage_.run(samples_.data() + from, samples_.size() - from);
+  volume_.run(samples_.data() + from, samples_.size() - from);
 }
 
 void Recorder::on_tick(uint32_t divisor) {

@@ -26,6 +26,7 @@
 #include "program/sound/dro.h"
 #include "devices/sound/output_stage.h"
 #include "devices/sound/tick_clock.h"
+#include "devices/sound/volume.h"
 #include "devices/opl2/opl2.h"
 
 namespace audio {
@@ -44,7 +45,14 @@ class Recorder {
   void finish();
   void finish(uint32_t divisor);
 
-  // The sound so far at the chip's rate, through the card's output stage.
+  // The listener's volume in percent (0..200, 100 unless set), applied
+  // after the output stage to every sample generated from now on.
+  void set_volume(int percent) { volume_.percent = percent; }
+  // Samples that the volume had to limit to 16 bits.
+  uint64_t clipped() const { return volume_.clipped; }
+
+  // The sound so far at the chip's rate, through the card's output stage
+  // and the volume.
   const std::vector<int16_t>& samples() const { return samples_; }
   // Ticks seen since attach.
   uint64_t ticks() const { return ticks_; }
@@ -71,6 +79,7 @@ class Recorder {
 
   opl2::Chip chip_ = {};
   OutputStage stage_;
+  Volume volume_;
   TickClock clock_;
   DroLog dro_;
   std::vector<int16_t> samples_;
