@@ -22,6 +22,7 @@
 #include "program/files/output.h"
 #include "program/headless/encoder.h"
 #include "program/headless/video_timing.h"
+#include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
 #include "program/sound/resampler.h"
 #include "shell/entry.h"
@@ -151,9 +152,12 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
 // audio_fd.  Never returns; exits 0 when all was written.
 [[noreturn]] void sound_process(const Options& o, int status_fd, int audio_fd) {
   auto sound = std::make_unique<audio::Recorder>();
+  sound->set_volume(o.volume);
   ShowRun run(o, [](int64_t, const video::Screen&) {});
   run.run(sound.get());
   if (run.starved() || pc::break_reason()) _exit(1);
+  std::string clipping = audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
+  if (!clipping.empty()) std::fprintf(stderr, "lumotuuri: %s\n", clipping.c_str());
   bool music = sound_choice != 0;
   char says = music ? SaysMusic : SaysSilence;
   if (!write_all(status_fd, &says, 1)) _exit(1);
