@@ -366,7 +366,8 @@ Options:
   --audio-device=NAME    the live sound on this device; 'list' lists them
   -v, --verbose          name the live sound's device and rate at start
   --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
-                         instead of the show, until Esc
+                         instead of the show, until Esc, at its own rate
+                         (18.2 Hz or 50 Hz, as bit 6 of its flags says)
   --seconds=N            ... or for N seconds (needed with --headless)
   --export-tune=FILE.rad write the show's tune as a RAD file and exit
   --export-data=DIR      write each embedded data item to DIR/NAME.bin
