@@ -377,7 +377,10 @@ int record_video(const Options& o) {
     close(sound_pipe[0]);
     wait_child(sound_pid);
     out.abandon();
-    if (int sig = pc::break_reason()) return 128 + sig;
+    if (int sig = pc::break_reason()) {  // a signal before the sound was ready
+      std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
+      return 128 + sig;
+    }
     // The same run here would find the menu without a key: say so.
     say_menu_starved();
     return 2;
