@@ -10,7 +10,7 @@
 // A RAD 1.0 tune says its own tick rate: bit 6 of its flags set is the
 // slow timer, the standard 18.2 Hz (the show's tune is one such); clear is
 // 50 Hz.  For 50 Hz the player sets the timer's divisor to 23864
-// (1193182 / 23864 = 49.9996 Hz) and passes an interrupt on to the BIOS
+// (1193182 / 23864 = 49.9992 Hz) and passes an interrupt on to the BIOS
 // handler whenever a standard period of 65536 cycles has gone by, so that
 // the time of day still runs at 18.2 Hz, as a DOS player does.
 #pragma once
