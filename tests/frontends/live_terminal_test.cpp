@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -163,6 +164,52 @@ TEST(LiveTerminal, SignalsMidShowPutTheTerminalBack) {
     EXPECT_EQ(pane.wait_status(5), std::to_string(128 + sig)) << "signal " << sig;
     EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1") << "signal " << sig;
     EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes after signal " << sig;
+  }
+}
+
+// Waits until the pane shows the show's screen (alternate screen, cursor
+// hidden); false if it does not within timeout seconds.
+bool wait_for_show_screen(Pane& pane, double timeout) {
+  auto until = Clock::now() + std::chrono::duration<double>(timeout);
+  while (Clock::now() < until) {
+    if (pane.display("#{alternate_on} #{cursor_flag}") == "1 0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Every other signal whose default ends a process goes the same way out as
+// INT, TERM and HUP; the crash signals put the terminal back and then end
+// the program with the same signal (no core file: ulimit -c 0).  The panes
+// run side by side.
+TEST(LiveTerminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    int sig;
+    bool crash;
+  } cases[] = {
+      {SIGQUIT, false}, {SIGPIPE, false}, {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false},
+      {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGXFSZ, false}, {SIGRTMIN + 1, false},
+      {SIGSEGV, true}, {SIGBUS, true}, {SIGILL, true}, {SIGFPE, true}, {SIGABRT, true},
+  };
+  std::vector<std::unique_ptr<Pane>> panes;
+  for (const Case& c : cases) {
+    (void)c;
+    panes.push_back(std::make_unique<Pane>("ulimit -c 0; " + Program));
+  }
+  for (std::size_t i = 0; i < panes.size(); ++i) {
+    Pane& pane = *panes[i];
+    int sig = cases[i].sig;
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    int pid = pane.program_pid(10);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_show_screen(pane, 10));
+    kill(pid, sig);
+    // The shell says 128 + n both for a program that ended by the signal
+    // and for one that exited with that status.
+    EXPECT_EQ(pane.wait_status(10), std::to_string(128 + sig));
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
+    EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes";
   }
 }
 

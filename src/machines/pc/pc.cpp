@@ -258,6 +258,8 @@ void request_break(int reason) {
   wakeup.notify_all();
 }
 
+bool break_requested() { return break_flag.load() != 0; }
+
 int break_reason() {
   int r = break_flag.load();
   return r < 0 ? 0 : r;

@@ -87,6 +87,9 @@ void press_extended_key(uint8_t scan_code);
 // reports a key and every key read returns Esc (27), so the show ends through
 // its own way out.  Safe from any thread and from a signal handler.
 void request_break(int reason);
+// True once request_break has been called, for any reason.  Safe from any
+// thread and from a signal handler.
+bool break_requested();
 // The reason given to the first request_break, or 0; a signal's number
 // replaces a 0 given before it.
 int break_reason();

@@ -26,9 +26,11 @@
 #include <string>
 
 #include "program/session.h"
+#include "program/signals.h"
 #include "program/terminal/term_keys.h"
 #include "program/terminal/term_pace.h"
 #include "program/terminal/term_paint.h"
+#include "program/terminal/term_output.h"
 #include "program/terminal/term_query.h"
 #include "machines/pc/pc.h"
 #include "devices/video/render.h"
@@ -46,6 +48,11 @@ constexpr int QueryWaitMs = 300;
 constexpr int IdleWaitMs = 250;
 // The poll while a blinking cell is on the screen (a phase lasts 229 ms).
 constexpr int BlinkWaitMs = 20;
+
+// The bytes that put the screen back: an escape sequence cut short
+// cancelled (CAN), synchronized output ended, colours reset, wrap and cursor
+// on, the main screen.
+constexpr char RestoreBytes[] = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 int wake_pipe[2] = {-1, -1};
 std::atomic<bool> resized{false}, suspend_asked{false}, resumed{false};
@@ -71,18 +78,13 @@ void on_signal(int sig) {
   errno = saved;
 }
 
-// Writes all of text to standard output, waiting out interruptions.
-void write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, size);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return;  // the terminal is gone: nothing more to show
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
-}
+// The terminal's own output: waits for a terminal that is slow to read,
+// but not once the show is ending (term_output.h).
+TermOutput out;
+
+bool show_ending() { return pc::break_requested(); }
+
+void write_all(const char* data, std::size_t size) { out.write(data, size); }
 void write_all(const std::string& s) { write_all(s.data(), s.size()); }
 
 bool terminal_size(int& columns, int& rows) {
@@ -116,14 +118,17 @@ void enter_terminal() {
   // Alternate screen, cursor hidden, no automatic wrap, page cleared.
   write_all(std::string("\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J"));
   screen_entered = true;
+  arm_terminal_restore(out.fd(), modes_saved ? &saved_modes : nullptr, RestoreBytes, sizeof RestoreBytes - 1);
 }
 
-// Everything back: synchronized output ended, colours reset, wrap and cursor
-// on, the main screen, the saved keyboard modes.
+// Everything back: the screen (RestoreBytes, one short try), then the saved
+// keyboard modes, set at once (TCSANOW): waiting for the output to drain
+// would wait for ever on a terminal that does not read.
 void leave_terminal() {
-  if (screen_entered) write_all(std::string("\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"));
+  disarm_terminal_restore();
+  if (screen_entered) out.write_last(RestoreBytes, sizeof RestoreBytes - 1);
   screen_entered = false;
-  if (modes_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  if (modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
   modes_saved = false;
 }
 
@@ -205,6 +210,7 @@ int run_terminal(const Options& options) {
 
   // The clock starts first, so that a warning about the sound goes to the
   // main screen, where it is still there when the show is over.
+  out.open(STDOUT_FILENO, show_ending);
   session_start(options, wake);
   install_signals();
   enter_terminal();
@@ -283,6 +289,7 @@ int run_terminal(const Options& options) {
   }
   int status = session_finish();
   leave_terminal();
+  out.close();
   restore_signals();
   for (int& fd : wake_pipe) {
     close(fd);
