@@ -13,6 +13,7 @@ packages=(
   xvfb xauth tmux                                # the frontends' tests
   ffmpeg                                         # --record's encoder, and its tests
   emscripten binaryen nodejs chromium            # the browser page and its tests
+  dosbox xdotool                                 # the DOS program's tests, scripts/play-dos.sh
 )
 
 missing=()
