@@ -213,6 +213,23 @@ TEST(LiveTerminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
   }
 }
 
+// A DISPLAY that no X server answers: the default frontend is the
+// terminal, as with no DISPLAY at all.
+TEST(LiveTerminal, ADisplayNoServerAnswersLeavesTheShowToTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string display;
+  for (int n = 150; n < 400 && display.empty(); ++n)
+    if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
+        access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
+      display = ":" + std::to_string(n);
+  ASSERT_FALSE(display.empty());
+  Pane pane("DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + std::string(LUMO_PROGRAM) + " n");
+  ASSERT_GT(pane.program_pid(10), 0);
+  EXPECT_TRUE(wait_for_show_screen(pane, 10)) << "the show is not in the terminal";
+  pane.keys("Escape");
+  EXPECT_EQ(pane.wait_status(10), "0");
+}
+
 TEST(LiveTerminal, CursorKeysGoOnEscEnds) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(Program);

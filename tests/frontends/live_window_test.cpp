@@ -172,6 +172,40 @@ TEST(LiveWindow, ForcedWithoutADisplayIsOneLineAndStatus2) {
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+// A display number that no X server has taken: no socket and no lock
+// file for it.
+std::string display_without_server() {
+  for (int n = 150; n < 400; ++n) {
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return ":" + std::to_string(n);
+  }
+  return "";
+}
+
+// Where SDL would fall back to a driver that draws into memory, a forced
+// window is refused in one line (the timeout only ends a show that plays
+// to no one).
+TEST(LiveWindow, ForcedOnADisplayNoServerAnswersIsOneLineAndStatus2) {
+  std::string display = display_without_server();
+  ASSERT_FALSE(display.empty());
+  std::string command = "env -u WAYLAND_DISPLAY DISPLAY=" + display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " +
+                        LUMO_PROGRAM + " --window n 2>&1 < /dev/null; echo status=$?";
+  std::string text;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    pclose(p);
+  }
+  std::size_t status = text.find("status=");
+  ASSERT_NE(status, std::string::npos);
+  EXPECT_EQ(text.substr(status), "status=2\n");
+  std::string message = text.substr(0, status);
+  EXPECT_EQ(message.rfind("lumotuuri: cannot open a window: no display server answers at DISPLAY=" + display, 0), 0u)
+      << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
 // The first top-level window on the display other than the root, or 0.
 Window first_window(Display* x) {
   Window root_return, parent, *children = nullptr;
@@ -249,6 +283,61 @@ TEST(LiveWindow, TheMenuTakesItsKeysInTheWindow) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Esc ends the show, status 0";
   if (WIFEXITED(status)) show.pid = -1;
   XCloseDisplay(x);
+}
+
+// The X server goes away under the show: the show ends through its way
+// out, one line says so, and the status is 1.
+TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  Child xvfb, show;
+  int number = start_xvfb(xvfb);
+  ASSERT_GE(number, 0) << "Xvfb did not start";
+  std::string display = ":" + std::to_string(number);
+  char name[] = "/tmp/lumo-lost-XXXXXX";
+  int err = mkstemp(name);
+  ASSERT_GE(err, 0);
+  show.pid = fork();
+  if (show.pid == 0) {
+    window_environment(display);
+    dup2(err, STDERR_FILENO);
+    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err);
+  Display* x = nullptr;
+  for (int i = 0; i < 250 && !x; ++i) {
+    x = XOpenDisplay(display.c_str());
+    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(x, nullptr);
+  Window w = 0;
+  for (int i = 0; i < 250 && !w; ++i) {
+    w = first_window(x);
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(w, Window(0)) << "the show's window did not appear";
+  XCloseDisplay(x);
+  xvfb.stop();  // the server ends, and with it every connection
+  int status = -1;
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(show.pid, &status, WNOHANG) == show.pid) {
+      show.pid = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(show.pid, -1) << "the show went on without its display";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string said;
+  if (FILE* f = std::fopen(name, "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) said.append(buf, n);
+    std::fclose(f);
+  }
+  std::remove(name);
+  EXPECT_EQ(said, "lumotuuri: the connection to the display was lost\n");
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "program/terminal/term_keys.h"
 #include "program/window/window_keys.h"
+#include "program/window/x11_watch.h"
 #include "program/session.h"
 #include "program/terminal/term_paint.h"
 #include "machines/pc/pc.h"
@@ -163,6 +165,27 @@ void text_input(const char* text, KeyDecoder& decoder) {
   decoder.flush(press);
 }
 
+// False for SDL's video drivers that show nothing: "offscreen" draws into
+// memory, "dummy" nowhere.
+bool visible_driver(const char* name) {
+  return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
+}
+
+// The connection to the X server is lost (the server gone, the window's
+// client killed): the show ends through its own way out (the program's
+// shutdown on its CPU thread, the clock stopped) and one line says why;
+// x11_watch then ends the process with status 1.
+void on_display_lost() {
+  std::fprintf(stderr, "lumotuuri: the connection to the display was lost\n");
+  pc::request_break(0);
+  session_finish();
+}
+
+void watch_display_connection() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) watch_x11_connection(on_display_lost);
+}
+
 }  // namespace
 
 bool window_display_present() {
@@ -181,18 +204,36 @@ int run_window(const Options& options, bool may_fall_back) {
     return 2;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program's own handlers stay
+  // Only the kind of display the environment names is tried, unless the
+  // user chose a driver: trying the other kind prints its own complaints.
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  bool has_x = x && *x, has_wayland = wayland && *wayland;
+  if (!(driver && *driver) && has_x != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x ? "x11" : "wayland");
   Video v;
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  std::string why = ok ? "" : SDL_GetError();
+  if (ok && !visible_driver(SDL_GetCurrentVideoDriver())) {
+    // SDL fell back to a driver that draws into memory: the show would play
+    // to no one.
+    why = std::string("SDL found only its \"") + SDL_GetCurrentVideoDriver() + "\" driver";
+    ok = false;
+  }
+  if (!ok && !why.empty() && (has_x || has_wayland))
+    why = std::string("no display server answers at ") + (has_x ? "DISPLAY=" : "WAYLAND_DISPLAY=") +
+          (has_x ? x : wayland) + " (" + why + ")";
   if (ok) {
     wake_event = SDL_RegisterEvents(1);
     ok = wake_event != Uint32(-1) && open_video(v);
+    if (!ok) why = SDL_GetError();
   }
   if (!ok) {
-    if (!may_fall_back) std::fprintf(stderr, "lumotuuri: cannot open a window: %s\n", SDL_GetError());
+    if (!may_fall_back) std::fprintf(stderr, "lumotuuri: cannot open a window: %s\n", why.c_str());
     close_video(v);
     SDL_Quit();
     return may_fall_back ? WindowUnavailable : 2;
   }
+  watch_display_connection();
   SDL_StartTextInput();
 
   auto screen = std::make_unique<video::Screen>();
