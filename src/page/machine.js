@@ -14,13 +14,15 @@
 // leads to the idle import) unwinds it back to run() then, saving its few
 // frames of stack, and the next run() rewinds it into the same place.
 //
-// The module imports two functions of the page (module "env"), and the C
-// library's proc_exit, which it reaches only on a failed allocation (the
-// flash-softening filter allocates its one picture once):
+// The module imports two functions of the page (module "env"), a notice
+// that its memory has grown (for the scaled picture of a larger canvas:
+// views of the memory are made afresh on every call anyway), and the C
+// library's proc_exit, which it reaches only on a failed allocation:
 //   lumo_idle(why)      the Asyncify pause: why is 1 (a key wait) or 2 (a
 //                       key test with no time granted)
 //   lumo_picture(ptr)   a finished picture was kept: options.picture(ptr)
 //                       may read and render it
+//   emscripten_notify_memory_growth(index)   nothing to do
 //   proc_exit(code)     thrown as an error
 'use strict';
 
@@ -46,6 +48,7 @@ class LumoMachine {
         lumo_picture: (ptr) => {
           if (m.options.picture) m.options.picture(ptr);
         },
+        emscripten_notify_memory_growth: () => {},
       },
       wasi_snapshot_preview1: {
         proc_exit: (code) => {
@@ -129,6 +132,20 @@ class LumoMachine {
   // False while the filter holds a softened picture: render the same
   // picture again a little later and it moves on toward it.
   gentleSettled() { return this.exports.lumo_gentle_settled() === 1; }
+
+  // Draws picture p scaled to the size set (the canvas's): RGBA bytes,
+  // a view valid until the next call.  setScaledSize is false for a size
+  // out of range (1..7680 by 1..4320).
+  setScaledSize(width, height) {
+    if (this.exports.lumo_set_scaled_size(width, height) !== 1) return false;
+    this.scaledWidth = width;
+    this.scaledHeight = height;
+    return true;
+  }
+  renderScaled(p) {
+    const at = this.exports.lumo_render_scaled(p);
+    return new Uint8ClampedArray(this.memory(), at, this.scaledWidth * this.scaledHeight * 4);
+  }
 
   // Sound: samples generated so far, and the queued ones taken out.
   generated() { return this.exports.lumo_generated(); }

@@ -24,6 +24,11 @@
   const LeadInView = 0.1;      // seconds generated ahead of the audio clock
   const LeadHidden = 1.5;      // in a background tab (timers slow to 1 Hz)
   const HelpSeconds = 6;       // the how-to line hides itself after this
+  // The largest canvas drawn pixel for pixel: the scaler costs about 3 ms
+  // a frame at 960 x 720 in WebAssembly, so a larger picture is drawn at
+  // this size and stretched by the browser.
+  const MaxCanvasWidth = 1920;
+  const MaxCanvasHeight = 1440;
   const Keys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
   // Extended keys: 0, then the scan code, as DOS reads them.
   const Extended = {
@@ -34,12 +39,6 @@
 
   const canvas = document.getElementById('screen');
   const screen = canvas.getContext('2d', { alpha: false });
-  const source = document.createElement('canvas');  // the 720 x 400 picture
-  source.width = Width;
-  source.height = Height;
-  const sourceContext = source.getContext('2d');
-  const large = document.createElement('canvas');   // repeated to whole multiples
-  const largeContext = large.getContext('2d');
   const help = document.getElementById('help');
   const buttons = {
     end: document.getElementById('end'),
@@ -61,6 +60,8 @@
     skewSamples: 0,
     ticks: 0,             // ticks the show has processed
     firstPictureMs: -1,   // from the click or key that started the show to frame 0 drawn
+    workMs: 0,            // time the page's own code took during the show (running the
+                          // machine, rendering and scaling, handing the canvas its pixels)
   };
 
   let module = null;
@@ -87,6 +88,7 @@
   async function boot() {
     machine = await LumoMachine.start(module, { virtual: false });
     machine.setGentle(gentleBox.checked);
+    setScaledSize(machine);
     if (audio && !machine.setOutputRate(audio.rate)) dropAudio();
     resetAudioClock();
     fallbackStart = 0;
@@ -105,6 +107,7 @@
       setState('ended');
     }
     dirty = true;
+    wake();
   }
 
   // --- Sound and the clock -----------------------------------------------------
@@ -202,6 +205,12 @@
   // and sends the worklet what it generated.
   function pace() {
     if (stats.state !== 'show' || !machine) return;
+    const started = performance.now();
+    paceNow();
+    stats.workMs += performance.now() - started;
+  }
+
+  function paceNow() {
     // A context that would not start (no device, no gesture taken) gives
     // way to the page's own clock after a second.
     if (audio && audio.context.state !== 'running' && performance.now() - showStartedAt > 1000) dropAudio();
@@ -232,61 +241,78 @@
 
   // --- The picture -------------------------------------------------------------
 
+  // The canvas is the picture's rectangle in device pixels: the largest
+  // 4:3 one centred in the window (the rest of the page is black), and the
+  // machine scales the picture to exactly that size, so the browser shows
+  // the canvas pixel for pixel.
+  function pictureRect(w, h) {
+    let width = w, height = Math.floor((w * 3) / 4);
+    if (height > h) {
+      height = h;
+      width = Math.floor((h * 4) / 3);
+    }
+    return { x: (w - width) >> 1, y: (h - height) >> 1, width: Math.max(1, width), height: Math.max(1, height) };
+  }
+
   function resize() {
     const ratio = window.devicePixelRatio || 1;
-    canvas.width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    canvas.height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    const r = pictureRect(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio));
+    canvas.width = r.width;
+    canvas.height = r.height;
+    canvas.style.left = `${r.x / ratio}px`;
+    canvas.style.top = `${r.y / ratio}px`;
+    canvas.style.width = `${r.width / ratio}px`;
+    canvas.style.height = `${r.height / ratio}px`;
+    if (machine) setScaledSize(machine);
     dirty = true;
+    wake();
   }
 
-  // The largest 4:3 rectangle centred in the canvas.
-  function pictureRect() {
-    const w = canvas.width, h = canvas.height;
-    const width = w * 3 > h * 4 ? Math.round((h * 4) / 3) : w;
-    const height = w * 3 > h * 4 ? h : Math.round((w * 3) / 4);
-    return { x: (w - width) >> 1, y: (h - height) >> 1, width, height };
-  }
-
-  // The 720 x 400 picture into rect, sharply: each pixel repeated to the
-  // smallest whole multiple that covers the rectangle, then smoothed down
-  // to it.
-  function scaleToScreen(rect) {
-    const kx = Math.max(1, Math.ceil(rect.width / Width));
-    const ky = Math.max(1, Math.ceil(rect.height / Height));
-    let from = source;
-    if (kx > 1 || ky > 1) {
-      if (large.width !== Width * kx || large.height !== Height * ky) {
-        large.width = Width * kx;
-        large.height = Height * ky;
-      }
-      largeContext.imageSmoothingEnabled = false;
-      largeContext.drawImage(source, 0, 0, large.width, large.height);
-      from = large;
+  // The machine's scaled picture at the canvas's size, or for a canvas
+  // larger than MaxCanvasWidth x MaxCanvasHeight at the largest 4:3 size
+  // within that, the canvas then stretched by the browser.
+  function setScaledSize(m) {
+    let w = canvas.width, h = canvas.height;
+    if (w > MaxCanvasWidth || h > MaxCanvasHeight) ({ width: w, height: h } = pictureRect(MaxCanvasWidth, MaxCanvasHeight));
+    if (!m.setScaledSize(w, h)) throw new Error(`no scaled picture of ${w} x ${h}`);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
     }
-    screen.imageSmoothingEnabled = true;
-    screen.imageSmoothingQuality = 'high';
-    screen.drawImage(from, rect.x, rect.y, rect.width, rect.height);
   }
 
-  // Renders picture p into the 720 x 400 source canvas.
-  function renderPicture(p) {
-    const rgba = machine.render(p);
-    sourceContext.putImageData(new ImageData(rgba, Width, Height), 0, 0);
-    return machine.gentleSettled();
+  // Renders picture p onto the canvas; false while the flash-softening
+  // filter holds a softened picture (draw it again soon).
+  function renderPicture(m, p, context) {
+    const rgba = m.renderScaled(p);
+    context.putImageData(new ImageData(rgba, m.scaledWidth, m.scaledHeight), 0, 0);
+    return m.gentleSettled();
+  }
+
+  // Draws on the next animation frame; while the show runs every frame
+  // asks for the next, otherwise (the menu, the end) only a change does.
+  let drawPending = false;
+  function wake() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(draw);
   }
 
   function draw() {
-    requestAnimationFrame(draw);
+    drawPending = false;
     if (!machine) return;
-    if (stats.state === 'show') pace();
+    if (stats.state === 'show' || dirty) wake();
+    const started = performance.now();
+    if (stats.state === 'show') paceNow();
+    drawPicture();
+    if (stats.state === 'show') stats.workMs += performance.now() - started;
+  }
+
+  function drawPicture() {
     const p = machine.pictureAt(stats.state === 'show' ? heardSample() : 0);
     const ticks = machine.pictureTicks(p);
     if (!dirty && p === drawn.picture && ticks === drawn.ticks) return;
-    const settled = renderPicture(p);
-    screen.fillStyle = '#000';
-    screen.fillRect(0, 0, canvas.width, canvas.height);
-    scaleToScreen(pictureRect());
-    dirty = !settled;
+    dirty = !renderPicture(machine, p, screen);
     drawn = { picture: p, ticks };
     if (stats.state === 'show') notePicture(ticks);
   }
@@ -378,21 +404,27 @@
       press(codes);
     }
   });
-  canvas.addEventListener('click', () => {
+  // Clicks and taps anywhere but on the how-to line.
+  const onShow = (e) => !help.contains(e.target);
+  document.addEventListener('click', (e) => {
+    if (!onShow(e)) return;
     gesture();
     if (stats.state === 'menu') press(['1'.charCodeAt(0)]);
     else if (stats.state === 'ended') playAgain();
     else showHelp(true);
   });
-  canvas.addEventListener('dblclick', toggleFullScreen);
-  canvas.addEventListener('touchstart', (e) => {
+  document.addEventListener('dblclick', (e) => {
+    if (onShow(e)) toggleFullScreen();
+  });
+  document.addEventListener('touchstart', (e) => {
+    if (!onShow(e)) return;
     gesture();
     if (e.touches.length >= 2 && stats.state === 'show') {
       e.preventDefault();
       press([Keys.Escape]);
     }
   }, { passive: false });
-  canvas.addEventListener('mousemove', () => {
+  document.addEventListener('mousemove', () => {
     if (stats.state === 'show') showHelp(true);
   });
   buttons.full.addEventListener('click', toggleFullScreen);
@@ -401,6 +433,7 @@
   gentleBox.addEventListener('change', () => {
     if (machine) machine.setGentle(gentleBox.checked);
     dirty = true;
+    wake();
     gentleBox.blur();  // keys go to the show
   });
   window.addEventListener('resize', resize);
@@ -408,6 +441,7 @@
   document.addEventListener('visibilitychange', () => {
     dirty = true;
     pace();
+    wake();
   });
   // Timers still run (if slowly) in a background tab, where nothing draws.
   setInterval(pace, 250);
@@ -423,27 +457,29 @@
 
   // The pictures of the given frames ('start' for the console as the timer
   // starts), drawn in virtual time by a machine of their own through the
-  // same source canvas: { frame: base64 of the canvas's RGBA pixels }.
-  async function virtualPictures(frames) {
+  // same path as the live pictures, scaled to width x height, onto a canvas
+  // of that size: { frame: base64 of the canvas's RGBA pixels }.
+  async function virtualPictures(frames, width, height) {
     const wanted = new Set(frames);
     const out = {};
-    const live = machine;
+    const c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    const context = c.getContext('2d');
     const m = await LumoMachine.start(module, {
       virtual: true,
       picture(p) {
         const ticks = m.pictureTicks(p);
         const frame = ticks === 0 ? 'start' : (ticks - 1) % 4 === 0 ? (ticks - 1) / 4 : null;
         if (frame === null || !wanted.has(frame)) return;
-        machine = m;
-        renderPicture(p);
-        machine = live;
-        out[frame] = base64(sourceContext.getImageData(0, 0, Width, Height).data);
+        renderPicture(m, p, context);
+        out[frame] = base64(context.getImageData(0, 0, width, height).data);
       },
     });
+    if (!m.setScaledSize(width, height)) throw new Error(`no scaled picture of ${width} x ${height}`);
     m.run();
     m.pressKey('1'.charCodeAt(0));
     m.run();
-    dirty = true;
     return out;
   }
 
@@ -456,5 +492,5 @@
   WebAssembly.compile(moduleBytes()).then((compiled) => {
     module = compiled;
     return boot();
-  }).then(() => requestAnimationFrame(draw));
+  });
 })();

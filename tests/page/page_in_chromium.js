@@ -24,6 +24,7 @@ const { chromium } = require('playwright-core');
 const SecondsPerFrame = (4 * 16384) / 1193182;
 const LeadSeconds = 0.1;  // page.js: LeadInView
 const ShotFrames = ['start', 0, 300, 700, 1300, 1800, 2291];
+const Sizes = ['720x400', '960x720'];  // the picture as it is, and as the page's 960 x 720 window shows it
 
 let failures = 0;
 function check(ok, what) {
@@ -72,8 +73,11 @@ async function main() {
   if (!work) throw new Error('usage: node page_in_chromium.js PROGRAM PAGE.html WORKDIR [LIVE_SECONDS]');
   const liveSeconds = Number(liveArg || 30);
   fs.mkdirSync(work, { recursive: true });
-  const shots = ShotFrames.map((f) => `--shot=${f}:${path.join(work, `host_${f}.png`)}`);
-  execFileSync(program, ['--headless', '--keys=1', ...shots]);
+  // The host's pictures at 720 x 400 and scaled to the page's canvas.
+  for (const size of Sizes) {
+    const shots = ShotFrames.map((f) => `--shot=${f}:${path.join(work, `host_${f}_${size}.png`)}`);
+    execFileSync(program, ['--headless', '--keys=1', `--size=${size}`, ...shots]);
+  }
 
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
@@ -88,13 +92,19 @@ async function main() {
           'the page opens from file:// and shows the menu');
 
     // 1. Pictures in virtual time against the host's shots.
-    const pictures = await page.evaluate((frames) => window.lumoPage.virtualPictures(frames), ShotFrames);
-    for (const f of ShotFrames) {
-      const host = await pngPixels(page, path.join(work, `host_${f}.png`));
-      const ours = pictures[f];
-      const diff = ours && host.width === 720 && host.height === 400 ? differingPixels(ours, host.rgba) : -1;
-      check(diff === 0, `frame ${f}: the page's picture equals the host's --shot (${diff} pixels differ)`);
+    for (const size of Sizes) {
+      const [w, h] = size.split('x').map(Number);
+      const pictures = await page.evaluate(([frames, width, height]) =>
+        window.lumoPage.virtualPictures(frames, width, height), [ShotFrames, w, h]);
+      for (const f of ShotFrames) {
+        const host = await pngPixels(page, path.join(work, `host_${f}_${size}.png`));
+        const ours = pictures[f];
+        const diff = ours && host.width === w && host.height === h ? differingPixels(ours, host.rgba) : -1;
+        check(diff === 0, `frame ${f} at ${size}: the page's picture equals the host's --shot (${diff} pixels differ)`);
+      }
     }
+    const canvasSize = await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]);
+    check(canvasSize[0] === 960 && canvasSize[1] === 720, `the canvas is the window's 4:3 picture, ${canvasSize.join(' x ')}`);
 
     // 2. Keys at the menu.
     await page.keyboard.press('2');
@@ -142,6 +152,19 @@ async function main() {
     check(lit === 0, `the cleared console is left on the canvas (${lit} pixels lit)`);
     await page.keyboard.press('Enter');
     check(await waitFor(page, () => window.lumoPage.stats.state === 'menu', null, 2000), 'Enter plays again: the menu');
+
+    // 5. Touch: a tap on the picture starts the show with music, a
+    // two-finger tap ends it.
+    const cdp = await page.context().newCDPSession(page);
+    const touch = async (points) => {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    };
+    await page.mouse.click(480, 360);
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, 2000), 'a click on the picture starts the show');
+    await page.waitForTimeout(500);
+    await touch([{ x: 300, y: 300 }, { x: 600, y: 400 }]);
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 2000), 'a two-finger tap ends it');
     check(errors.length === 0, `no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   } finally {
     await browser.close();

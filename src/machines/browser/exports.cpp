@@ -6,9 +6,13 @@
 // reads through its own views.  Call lumo_power_on first, then lumo_run,
 // which returns whenever the machine idles (Asyncify unwinds it; see
 // machine.js) and resumes where it stopped when called again.
+#include <cstddef>
+#include <vector>
+
 #include "boundary/machine.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
+#include "devices/video/scale.h"
 #include "machines/browser/browser.h"
 #include "machines/browser/output.h"
 #include "machines/browser/pictures.h"
@@ -33,10 +37,29 @@ video::Frame frame;                  // the renderer's output, then RGBA
 browser::Picture live_picture;      // the live screen, copied for the page
 video::GentleFilter gentle;          // softened flashes, when asked for
 bool gentle_on = false;
-int16_t samples[browser::TakeMax];   // what lumo_take_samples hands out
+video::SharpScaler scaler;           // the picture at the canvas's size
+std::vector<uint32_t> scaled;        // its output, then RGBA
+
+// 0x00RRGGBB to the bytes R, G, B, 255 in memory (little-endian words),
+// what a canvas's ImageData holds.
+void to_rgba(uint32_t* pixels, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    uint32_t px = pixels[i];
+    pixels[i] = 0xFF000000u | (px & 0x0000FF00u) | (px >> 16 & 0xFFu) | (px & 0xFFu) << 16;
+  }
+}
 
 // The show's time at the start of chip sample s, in seconds, for the blink.
 double seconds_at(uint64_t s) { return double(s) / 49716.0; }
+
+// Picture p into the 720 x 400 frame: rendered, blinking text in the phase
+// of the picture's time, through the flash-softening filter when it is on.
+void render_picture(const browser::Picture* p) {
+  double seconds = seconds_at(p->sample);
+  video::render_screen(p->screen, video::blink_phase_at(seconds), frame);
+  if (gentle_on) gentle.filter(frame.pixels, video::FrameWidth * video::FrameHeight, seconds);
+}
+int16_t samples[browser::TakeMax];   // what lumo_take_samples hands out
 
 }  // namespace
 
@@ -102,18 +125,31 @@ LUMO_EXPORT(lumo_picture_sample) double lumo_picture_sample(const browser::Pictu
   return double(p->sample);
 }
 
-// Draws picture p into the 720 x 400 frame as RGBA bytes (what a canvas's
-// ImageData holds), blinking text in the phase of the picture's time,
-// through the flash-softening filter when it is on, and returns the
+// Draws picture p into the 720 x 400 frame as RGBA bytes and returns the
 // frame's address.
 LUMO_EXPORT(lumo_render) uint32_t lumo_render(const browser::Picture* p) {
-  double seconds = seconds_at(p->sample);
-  video::render_screen(p->screen, video::blink_phase_at(seconds), frame);
-  if (gentle_on) gentle.filter(frame.pixels, video::FrameWidth * video::FrameHeight, seconds);
-  // 0x00RRGGBB to the bytes R, G, B, 255 in memory (little-endian words).
-  for (uint32_t& px : frame.pixels)
-    px = 0xFF000000u | (px & 0x0000FF00u) | (px >> 16 & 0xFFu) | (px & 0xFFu) << 16;
+  render_picture(p);
+  to_rgba(frame.pixels, video::FrameWidth * video::FrameHeight);
   return uint32_t(reinterpret_cast<uintptr_t>(frame.pixels));
+}
+
+// The size of lumo_render_scaled's picture (the canvas's, in device
+// pixels): 1 to 7680 by 1 to 4320; 0 for another (nothing changes).
+LUMO_EXPORT(lumo_set_scaled_size) int lumo_set_scaled_size(int width, int height) {
+  if (!scaler.set_size(width, height)) return 0;
+  scaled.assign(std::size_t(width) * std::size_t(height), 0);
+  return 1;
+}
+
+// Draws picture p as lumo_render does, then scales it sharply to the size
+// set (each pixel repeated to the smallest whole multiple that covers it,
+// then smoothed down by area averaging, 4:3 letterboxed: the window's
+// picture), as RGBA bytes; returns their address.
+LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Picture* p) {
+  render_picture(p);
+  scaler.scale(frame.pixels, scaled.data());
+  to_rgba(scaled.data(), scaled.size());
+  return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
 
 LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) { gentle_on = on != 0; }
