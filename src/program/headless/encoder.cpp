@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,25 @@ bool write_all(int fd, const void* bytes, std::size_t size) {
     size -= std::size_t(n);
   }
   return true;
+}
+
+bool give_all(int fd, const void* bytes, std::size_t size) {
+  const char* p = static_cast<const char*>(bytes);
+  while (size > 0) {
+    iovec v{const_cast<char*>(p), size};
+    ssize_t n = vmsplice(fd, &v, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINVAL || errno == ENOSYS)) return write_all(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+std::size_t pipe_capacity(int fd) {
+  int n = fcntl(fd, F_GETPIPE_SZ);
+  return n > 0 ? std::size_t(n) : 0;
 }
 
 int finish_encoder(Encoder& e, const std::function<bool()>& stop) {

@@ -47,7 +47,7 @@ std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height
 
 struct Encoder {
   pid_t pid = -1;
-  int video_fd = -1;  // frames go here
+  int video_fd = -1;  // frames go here (a pipe)
   int audio_fd = -1;  // samples go here (with sound), or -1
   int log_fd = -1;    // what the encoder said (a memory file)
 };
@@ -60,6 +60,14 @@ bool start_encoder(const std::vector<std::string>& args, int audio_input, Encode
 
 // Writes all of bytes, through interruptions; false when the reader is gone.
 bool write_all(int fd, const void* bytes, std::size_t size);
+
+// The same into a pipe without copying: the pipe takes references to the
+// pages of bytes (vmsplice), and the reader copies from them.  The caller
+// must leave those bytes unchanged until the reader has taken them, which
+// is sure once more than the pipe's capacity (pipe_capacity) has been given
+// to the pipe after them.  Falls back to write_all where the pipe refuses.
+bool give_all(int fd, const void* bytes, std::size_t size);
+std::size_t pipe_capacity(int fd);
 
 // Closes the frame pipe and waits for the encoder to end, sending it SIGTERM
 // as soon as stop() says so (at once, or while it finishes the file).

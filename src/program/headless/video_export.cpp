@@ -194,7 +194,9 @@ class FrameStream {
         drawn_(std::make_unique<video::Screen>()),
         progress_(isatty(STDERR_FILENO) == 1) {
     scaler_.set_size(width, height);
-    pixels_.assign(size_t(width) * size_t(height), 0);
+    for (std::vector<uint32_t>& p : pixels_) p.assign(size_t(width) * size_t(height), 0);
+    size_t capacity = pipe_capacity(fd);
+    give_ = capacity > 0 && pixels_[0].size() * 4 > capacity;
     count_ = video_frame_count(span_, rate_);
     start_ = std::chrono::steady_clock::now();
   }
@@ -222,7 +224,8 @@ class FrameStream {
       if (failed_ || pc::break_reason()) return;
       if (held_pass_ < 0) return;  // nothing to show yet (cannot happen after the timer starts)
       draw_held();
-      if (!write_all(fd_, pixels_.data(), pixels_.size() * 4)) {
+      const std::vector<uint32_t>& shown = pixels_[shown_];
+      if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4) : write_all(fd_, shown.data(), shown.size() * 4))) {
         failed_ = true;
         pc::request_break(0);  // the encoder is gone: end the show
         return;
@@ -244,7 +247,8 @@ class FrameStream {
     drawn_phase_ = phase;
     have_drawn_ = true;
     video::render_screen(*held_, phase, *frame_);
-    scaler_.scale(frame_->pixels, pixels_.data());
+    shown_ ^= 1;  // the other buffer: the pipe may still hold pages of this one
+    scaler_.scale(frame_->pixels, pixels_[shown_].data());
   }
 
   // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left"
@@ -266,7 +270,13 @@ class FrameStream {
   int fd_;
   std::string name_;
   video::SharpScaler scaler_;
-  std::vector<uint32_t> pixels_;
+  // The scaled picture, in two buffers taken in turn: a frame larger than
+  // the pipe is given to it by reference (give_all), and once the next
+  // picture's frame has gone in whole, nothing of the older one is left in
+  // the pipe to be overwritten.
+  std::vector<uint32_t> pixels_[2];
+  int shown_ = 0;
+  bool give_ = false;
   std::unique_ptr<video::Frame> frame_;
   std::unique_ptr<video::Screen> held_, drawn_;
   int64_t held_pass_ = -1, drawn_pass_ = -1;
@@ -429,6 +439,7 @@ int record_video(const Options& o) {
   if (frames.failed() || encoded != 0 || sounded != 0) {
     out.abandon();
     if (encoded == 0 && !frames.failed()) said = "the sound process failed (status " + std::to_string(sounded) + ")";
+    else if (said.empty() && encoded == 0) said = std::string(EncoderProgram) + " stopped reading the frames";
     else if (said.empty()) said = std::string(EncoderProgram) + " ended with status " + std::to_string(encoded);
     else said = std::string(EncoderProgram) + ": " + said;
     std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), said.c_str());
