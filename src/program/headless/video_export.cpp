@@ -3,6 +3,7 @@
 #include "program/headless/video_export.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "devices/video/render.h"
@@ -179,6 +181,35 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
   _exit(write_all(audio_fd, bytes.data(), bytes.size()) ? 0 : 1);
 }
 
+// A video frame's pixels in memory of its own, in huge pages where the
+// system gives them: handing a frame to the pipe by reference costs per
+// page, and 2 MiB pages make that several times cheaper than 4 KiB ones.
+class FrameBuffer {
+ public:
+  FrameBuffer() = default;
+  FrameBuffer(const FrameBuffer&) = delete;
+  FrameBuffer& operator=(const FrameBuffer&) = delete;
+  ~FrameBuffer() {
+    if (pixels_) munmap(pixels_, bytes_);
+  }
+  void allocate(size_t count) {
+    count_ = count;
+    bytes_ = (count * 4 + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void* p = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, bytes_, MADV_HUGEPAGE);  // a hint: without huge pages all works the same
+    pixels_ = static_cast<uint32_t*>(p);
+  }
+  uint32_t* data() { return pixels_; }
+  const uint32_t* data() const { return pixels_; }
+  size_t size() const { return count_; }
+
+ private:
+  static constexpr size_t HugePageBytes = 2 << 20;
+  uint32_t* pixels_ = nullptr;
+  size_t count_ = 0, bytes_ = 0;
+};
+
 // The picture side: each pass's picture, held until a later pass replaces
 // it, becomes the video frames whose moment it covers; a picture is drawn
 // and scaled once however many frames show it.
@@ -194,7 +225,7 @@ class FrameStream {
         drawn_(std::make_unique<video::Screen>()),
         progress_(isatty(STDERR_FILENO) == 1) {
     scaler_.set_size(width, height);
-    for (std::vector<uint32_t>& p : pixels_) p.assign(size_t(width) * size_t(height), 0);
+    for (FrameBuffer& p : pixels_) p.allocate(size_t(width) * size_t(height));
     size_t capacity = pipe_capacity(fd);
     give_ = capacity > 0 && pixels_[0].size() * 4 > capacity;
     count_ = video_frame_count(span_, rate_);
@@ -224,7 +255,7 @@ class FrameStream {
       if (failed_ || pc::break_reason()) return;
       if (held_pass_ < 0) return;  // nothing to show yet (cannot happen after the timer starts)
       draw_held();
-      const std::vector<uint32_t>& shown = pixels_[shown_];
+      const FrameBuffer& shown = pixels_[shown_];
       if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4) : write_all(fd_, shown.data(), shown.size() * 4))) {
         failed_ = true;
         pc::request_break(0);  // the encoder is gone: end the show
@@ -274,7 +305,7 @@ class FrameStream {
   // the pipe is given to it by reference (give_all), and once the next
   // picture's frame has gone in whole, nothing of the older one is left in
   // the pipe to be overwritten.
-  std::vector<uint32_t> pixels_[2];
+  FrameBuffer pixels_[2];
   int shown_ = 0;
   bool give_ = false;
   std::unique_ptr<video::Frame> frame_;
