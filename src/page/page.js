@@ -335,8 +335,17 @@
 
   // --- State and the how-to line -----------------------------------------------
 
+  // The how-to line for each state.
+  const HowTo = {
+    loading: '',
+    menu: '0: no sound · 1, Enter or a click: music · Esc ends · F11 or a double-click: full screen',
+    show: 'Esc or a two-finger tap ends · F11 or a double-click: full screen',
+    ended: 'Enter, a click or Play again: the show once more',
+  };
+
   function setState(state) {
     stats.state = state;
+    document.getElementById('text').textContent = HowTo[state];
     buttons.end.hidden = !(state === 'show' && matchMedia('(pointer: coarse)').matches);
     buttons.again.hidden = state !== 'ended';
     if (state === 'show') hideHelpSoon();
