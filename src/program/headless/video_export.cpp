@@ -79,6 +79,11 @@ class ShowRun {
   int64_t last_pass() const { return last_pass_; }
   // True when the menu asked for a key that no --keys gave.
   bool starved() const { return starved_; }
+  // Timer interrupts between power-on and the timer's start.  The sound
+  // recorder's sample 0 is at power-on; the video's time 0 is the timer's
+  // start, so the two agree only while this is 0, as in the show (its
+  // start-up makes no key test, the only place the virtual clock ticks).
+  uint64_t interrupts_before_timer() const { return ticks_at_start_; }
 
  private:
   int64_t passes() const { return int64_t(pc::timer_interrupts() - ticks_at_start_); }
@@ -157,7 +162,7 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
   sound->set_volume(o.volume);
   ShowRun run(o, [](int64_t, const video::Screen&) {});
   run.run(sound.get());
-  if (run.starved() || pc::break_reason()) _exit(1);
+  if (run.starved() || pc::break_reason() || run.interrupts_before_timer() != 0) _exit(1);
   std::string clipping = audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
   if (!clipping.empty()) std::fprintf(stderr, "lumotuuri: %s\n", clipping.c_str());
   bool music = sound_choice != 0;
