@@ -15,6 +15,9 @@
 #include <SDL.h>
 #include <samplerate.h>
 
+#include "devices/sound/sinc_resampler.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +84,21 @@ Converter libsamplerate(int type) {
   };
 }
 
+// Ours (devices/sound), fed in pieces of 1024 as the browser's machine
+// feeds it.
+std::vector<float> sinc_ours(const std::vector<float>& in, int out_rate) {
+  audio::SincResampler r;
+  r.open(uint32_t(InRate), uint32_t(out_rate));
+  std::vector<float> out;
+  float buffer[4096];
+  for (std::size_t at = 0; at < in.size(); at += 1024) {
+    std::size_t n = std::min<std::size_t>(1024, in.size() - at);
+    for (std::size_t k = r.process(in.data() + at, n, buffer, 4096); k > 0; k = r.process(in.data(), 0, buffer, 4096))
+      out.insert(out.end(), buffer, buffer + k);
+  }
+  return out;
+}
+
 std::vector<float> sdl_stream(const std::vector<float>& in, int out_rate) {
   SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, 1, int(InRate), AUDIO_F32SYS, 1, out_rate);
   SDL_AudioStreamPut(s, in.data(), int(in.size() * sizeof(float)));
@@ -105,6 +123,7 @@ int main() {
       {"libsamplerate sinc fastest", libsamplerate(SRC_SINC_FASTEST)},
       {"libsamplerate linear", libsamplerate(SRC_LINEAR)},
       {"SDL2 audio stream", sdl_stream},
+      {"ours: Kaiser-windowed sinc", sinc_ours},
   };
   const std::size_t n = 1 << 16;
   std::printf("%-28s %6s %9s %9s %8s %7s %8s\n", "converter", "rate", "snr 1k", "snr 10k", "alias", "18k",

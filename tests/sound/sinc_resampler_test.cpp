@@ -1,0 +1,122 @@
+// The sinc resampler on pure tones: what passes, what is stopped, and that
+// the stream's pieces do not matter.
+#include "devices/sound/sinc_resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr uint32_t ChipRate = 49716;
+
+std::vector<float> tone(double hz, std::size_t n, double amplitude) {
+  std::vector<float> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = float(amplitude * std::sin(2 * Pi * hz * double(i) / ChipRate));
+  return x;
+}
+
+std::vector<float> convert(const std::vector<float>& in, uint32_t out_rate) {
+  audio::SincResampler r;
+  EXPECT_TRUE(r.open(ChipRate, out_rate));
+  std::vector<float> out(in.size() * out_rate / ChipRate + 16);
+  out.resize(r.process(in.data(), in.size(), out.data(), out.size()));
+  return out;
+}
+
+// Least-squares fit of a sin + b cos at hz over the middle half of y:
+// the fitted amplitude and the rms of what is left.
+struct Fit {
+  double amplitude, residual;
+};
+Fit fit(const std::vector<float>& y, double hz, double rate) {
+  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
+  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    double w = 2 * Pi * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
+    ss += s * s, cc += c * c, sc += s * c, ys += y[i] * s, yc += y[i] * c;
+  }
+  double det = ss * cc - sc * sc;
+  double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  double res = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    double w = 2 * Pi * hz * double(i) / rate;
+    double e = y[i] - (a * std::sin(w) + b * std::cos(w));
+    res += e * e;
+  }
+  return {std::hypot(a, b), std::sqrt(res / double(to - from))};
+}
+
+double rms_middle(const std::vector<float>& y) {
+  double s = 0;
+  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
+  for (std::size_t i = from; i < to; ++i) s += double(y[i]) * y[i];
+  return std::sqrt(s / double(to - from));
+}
+
+struct PassCase {
+  uint32_t out_rate;
+  double hz;
+};
+
+// Tones in the passband come through at their level (within 0.001 dB) and
+// on time (the fit at the output rate over the middle of four seconds
+// leaves everything else more than 110 dB down).
+TEST(SincResampler, PassesTonesInTheBandAtTheirLevelAndTime) {
+  const PassCase cases[] = {{48000, 1000}, {48000, 10000}, {48000, 21000}, {44100, 1000}, {44100, 19000},
+                            {96000, 1000}, {96000, 22000}, {22050, 440},   {22050, 9500}, {8000, 3000}};
+  for (const PassCase& c : cases) {
+    std::vector<float> out = convert(tone(c.hz, 4 * ChipRate, 0.5), c.out_rate);
+    Fit f = fit(out, c.hz, c.out_rate);
+    EXPECT_NEAR(20 * std::log10(f.amplitude / 0.5), 0.0, 0.001) << c.out_rate << " Hz, tone " << c.hz;
+    EXPECT_LT(20 * std::log10(f.residual / f.amplitude), -110.0) << c.out_rate << " Hz, tone " << c.hz;
+  }
+}
+
+// Tones between the output's Nyquist frequency and the chip's would fold
+// back into the band: they must not come through.
+TEST(SincResampler, StopsTonesAboveTheOutputsNyquistFrequency) {
+  const PassCase cases[] = {{48000, 24000}, {48000, 24800}, {44100, 22050}, {44100, 23500}, {22050, 16000}};
+  for (const PassCase& c : cases) {
+    std::vector<float> out = convert(tone(c.hz, 2 * ChipRate, 0.9), c.out_rate);
+    EXPECT_LT(20 * std::log10(rms_middle(out) / (0.9 / std::sqrt(2))), -115.0) << c.out_rate << " Hz, tone " << c.hz;
+  }
+}
+
+// The output does not depend on how the input is cut up, nor on how much
+// output the caller takes at a time.
+TEST(SincResampler, GivesTheSameOutputWhateverThePieces) {
+  std::vector<int16_t> in(60000);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = int16_t((i * 7919 % 65536) - 32768);
+  audio::SincResampler whole;
+  ASSERT_TRUE(whole.open(ChipRate, 44100));
+  std::vector<float> expected(in.size());
+  expected.resize(whole.process(in.data(), in.size(), expected.data(), expected.size()));
+
+  audio::SincResampler pieces;
+  ASSERT_TRUE(pieces.open(ChipRate, 44100));
+  std::vector<float> got;
+  float buffer[37];
+  for (std::size_t at = 0, step = 1; at < in.size(); at += step, step = step * 3 % 1999 + 1) {
+    std::size_t n = std::min(step, in.size() - at);
+    for (std::size_t k = pieces.process(in.data() + at, n, buffer, 37); k > 0; k = pieces.process(in.data(), 0, buffer, 37))
+      got.insert(got.end(), buffer, buffer + k);
+  }
+  EXPECT_EQ(got, expected);
+  // Every output whose input has come: one for each out_rate / in_rate of
+  // input, less the half width still waited for.
+  double expected_count = (double(in.size()) - whole.half_width()) * 44100 / ChipRate;
+  EXPECT_NEAR(double(expected.size()), expected_count, 1.5);
+}
+
+TEST(SincResampler, RefusesRatesOutOfRange) {
+  const uint32_t rates[][2] = {{ChipRate, 7999}, {ChipRate, 384001}, {0, 48000}, {ChipRate, 0}};
+  for (const auto& r : rates) {
+    audio::SincResampler s;
+    EXPECT_FALSE(s.open(r[0], r[1])) << r[0] << " -> " << r[1];
+  }
+}
+
+}  // namespace
