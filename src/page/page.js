@@ -1,6 +1,10 @@
 // page.js - the show in a browser tab: its picture on the canvas, its sound
 // through an AudioWorklet, and the keys, clicks and touches it takes.
 //
+// Sound.  An audio context at the chip's 49716 Hz where the browser gives
+// one (the samples go out as they are); otherwise at the browser's own
+// rate, the machine resampling (devices/sound's sinc resampler).
+//
 // Time.  The audio clock paces everything.  The worklet reports how far it
 // has played; the page grants the machine the chip samples up to a short
 // lead beyond that (LeadInView, more in a background tab), so the show runs
@@ -45,8 +49,13 @@
     again: document.getElementById('again'),
     full: document.getElementById('full'),
   };
+  const params = new URLSearchParams(location.search);
   const gentleBox = document.getElementById('gentle');
-  gentleBox.checked = new URLSearchParams(location.search).has('gentle');
+  gentleBox.checked = params.has('gentle');
+  // The audio context's rate: the chip's own unless the address asks for
+  // another (?rate=48000: the resampled sound, as a browser that refuses
+  // 49716 Hz gets it).
+  const wantedRate = Number(params.get('rate')) || ChipRate;
 
   const stats = {
     state: 'loading',     // loading, menu, show, ended
@@ -132,7 +141,7 @@
     if (!Context || !window.AudioWorkletNode) return;
     let context;
     try {
-      context = new Context({ sampleRate: ChipRate, latencyHint: 'interactive' });
+      context = new Context({ sampleRate: wantedRate, latencyHint: 'interactive' });
     } catch (e) {
       try {
         context = new Context({ latencyHint: 'interactive' });

@@ -166,6 +166,20 @@ async function main() {
     await touch([{ x: 300, y: 300 }, { x: 600, y: 400 }]);
     check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 2000), 'a two-finger tap ends it');
     check(errors.length === 0, `no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+
+    // 6. The sound resampled, as a browser that will not run at 49716 Hz
+    // gets it: a short live run at 48000 Hz.
+    const resampled = await browser.newPage({ viewport: { width: 960, height: 720 } });
+    await resampled.goto(`file://${path.resolve(html)}?rate=48000`);
+    await waitFor(resampled, () => window.lumoPage && window.lumoPage.stats.state === 'menu', null, 10000);
+    await resampled.keyboard.press('1');
+    const started = Date.now();
+    await resampled.waitForTimeout(5000);
+    const r = await resampled.evaluate(() => ({ ...window.lumoPage.stats }));
+    const rWall = (Date.now() - started) / 1000;
+    check(r.outputRate === 48000 && r.underruns === 0 && Math.abs(r.played / 48000 - rWall) < 0.5 && r.maxSkew <= 1,
+          `resampled to ${r.outputRate} Hz: ${r.underruns} underruns, audio clock ${(r.played / 48000).toFixed(2)} s ` +
+          `of ${rWall.toFixed(2)} s, pictures within ${r.maxSkew} frames of it`);
   } finally {
     await browser.close();
   }

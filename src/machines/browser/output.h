@@ -1,5 +1,6 @@
 // output.h - the chip's queued samples as an audio context wants them:
-// floats at the context's rate.
+// floats at the context's rate (the chip's own 49716 Hz as they are, any
+// rate from 8000 to 384000 Hz through devices/sound's sinc resampler).
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,8 @@ namespace browser {
 constexpr std::size_t TakeMax = 8192;
 constexpr std::size_t OutputMax = TakeMax;
 
-// Prepares the output for rate Hz.  False for a rate the output cannot
-// make (then nothing changes).
+// Prepares the output for rate Hz.  False for a rate out of range (then
+// nothing changes).
 bool output_open(uint32_t rate);
 // Moves queued samples into the output buffer, converted; returns how many
 // output samples it holds now (at most OutputMax).
