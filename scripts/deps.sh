@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make          # the build
   libpng-dev zlib1g-dev nettle-dev               # pictures and hashes
-  libsdl2-dev libsamplerate0-dev                 # the window and the sound
+  libsdl2-dev libx11-dev libsamplerate0-dev      # the window and the sound
   console-data                                   # the 8x16 font of the text mode
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing

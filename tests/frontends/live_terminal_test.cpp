@@ -221,7 +221,7 @@ TEST(LiveTerminal, ADisplayNoServerAnswersLeavesTheShowToTheTerminal) {
   for (int n = 150; n < 400 && display.empty(); ++n)
     if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
         access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
-      display = ":" + std::to_string(n);
+      display = std::string(":").append(std::to_string(n));  // (`":" + string`: a false -Wrestrict in gcc 12)
   ASSERT_FALSE(display.empty());
   Pane pane("DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + std::string(LUMO_PROGRAM) + " n");
   ASSERT_GT(pane.program_pid(10), 0);

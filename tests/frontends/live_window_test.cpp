@@ -62,6 +62,15 @@ int start_xvfb(Child& xvfb) {
   return n > 0 ? std::atoi(buf) : -1;
 }
 
+// ":N", the name of display N.  Appended, not `":" + std::to_string(n)`:
+// gcc 12 at -O3 takes that operator+ for an overlapping copy (a false
+// -Wrestrict).
+std::string display_name(int number) {
+  std::string name = ":";
+  name += std::to_string(number);
+  return name;
+}
+
 bool have_xvfb() { return std::system("command -v Xvfb > /dev/null 2>&1") == 0; }
 
 // In the child, before exec of the program: the display, a silent audio
@@ -109,7 +118,7 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
   Child xvfb, show;
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
-  std::string display = ":" + std::to_string(number);
+  std::string display = display_name(number);
   auto start = Clock::now();
   show.pid = fork();
   if (show.pid == 0) {
@@ -177,7 +186,7 @@ TEST(LiveWindow, ForcedWithoutADisplayIsOneLineAndStatus2) {
 std::string display_without_server() {
   for (int n = 150; n < 400; ++n) {
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return ":" + std::to_string(n);
+    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return display_name(n);
   }
   return "";
 }
@@ -252,7 +261,7 @@ TEST(LiveWindow, TheMenuTakesItsKeysInTheWindow) {
   Child xvfb, show;
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
-  std::string display = ":" + std::to_string(number);
+  std::string display = display_name(number);
   show.pid = fork();
   if (show.pid == 0) {
     window_environment(display);
@@ -292,7 +301,7 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
   Child xvfb, show;
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
-  std::string display = ":" + std::to_string(number);
+  std::string display = display_name(number);
   char name[] = "/tmp/lumo-lost-XXXXXX";
   int err = mkstemp(name);
   ASSERT_GE(err, 0);

@@ -18,7 +18,8 @@ std::string decode(const std::string& input) {
   std::string keys;
   auto sink = [&](Key k) {
     if (!keys.empty()) keys += ' ';
-    keys += (k.extended ? "x" : "c") + std::to_string(k.code);
+    keys += k.extended ? 'x' : 'c';
+    keys += std::to_string(k.code);
   };
   std::size_t from = 0;
   for (;;) {
