@@ -326,6 +326,7 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
   }
   EXPECT_NE(w, Window(0)) << "the show's window did not appear";
   XCloseDisplay(x);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the show is running by now
   xvfb.stop();  // the server ends, and with it every connection
   int status = -1;
   for (int i = 0; i < 1000; ++i) {

@@ -175,10 +175,12 @@ bool visible_driver(const char* name) {
 // client killed): the show ends through its own way out (the program's
 // shutdown on its CPU thread, the clock stopped) and one line says why;
 // x11_watch then ends the process with status 1.
+bool session_running = false;
+
 void on_display_lost() {
   std::fprintf(stderr, "lumotuuri: the connection to the display was lost\n");
   pc::request_break(0);
-  session_finish();
+  if (session_running) session_finish();
 }
 
 void watch_display_connection() {
@@ -213,6 +215,7 @@ int run_window(const Options& options, bool may_fall_back) {
   Video v;
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   std::string why = ok ? "" : SDL_GetError();
+  if (ok) watch_display_connection();  // from the first request on
   if (ok && !visible_driver(SDL_GetCurrentVideoDriver())) {
     // SDL fell back to a driver that draws into memory: the show would play
     // to no one.
@@ -233,7 +236,6 @@ int run_window(const Options& options, bool may_fall_back) {
     SDL_Quit();
     return may_fall_back ? WindowUnavailable : 2;
   }
-  watch_display_connection();
   SDL_StartTextInput();
 
   auto screen = std::make_unique<video::Screen>();
@@ -252,6 +254,7 @@ int run_window(const Options& options, bool may_fall_back) {
   double last_present = -1.0;
 
   session_start(options, wake);
+  session_running = true;
   while (!session_done()) {
     bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
@@ -289,6 +292,7 @@ int run_window(const Options& options, bool may_fall_back) {
     }
   }
   int status = session_finish();
+  session_running = false;
   close_video(v);
   SDL_Quit();
   return status;
