@@ -125,7 +125,8 @@ extern uint16_t dos_data_segment;
 extern uint16_t dos_shadow_segment;
 void dos_timer_entry();
 void dos_break_entry();
-void dos_present(uint32_t dwords);
-void dos_reload(uint32_t dwords);
+// Arguments on the stack whatever -mregparm the C++ is built with.
+__attribute__((regparm(0))) void dos_present(uint32_t dwords);
+__attribute__((regparm(0))) void dos_reload(uint32_t dwords);
 int dos_start();
 }

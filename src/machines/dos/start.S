@@ -159,7 +159,10 @@ dos_break_entry:
 // program's copy (video_memory): equal runs are skipped with repe cmpsl
 // against the shadow page, each run of changed words is found with repne
 // cmpsl and copied with rep movsl to the shadow page and to B800h.  So a
-// pass writes to the adapter only what changed since the last one.
+// pass writes to the adapter only what changed since the last one.  A
+// single equal word between changed ones joins the run (copying it costs
+// less than ending one run and starting the next; effects leave many such
+// words, where two cells happen to keep their colours).
         .globl dos_present
 dos_present:
         pushl   %esi
@@ -180,10 +183,23 @@ present_scan:
         incw    %cx
         movw    %si, %bx                 // run start in the copy
         movw    %di, %dx                 // run start in the pages
+present_run:
         repne cmpsl
         movw    %si, %ax
         jne     present_copy             // changed up to the end
-        subw    $4, %ax                  // the run ends before the equal pair
+        jcxz    present_before_one       // the last word is equal
+        cmpsl                            // one equal word: is the next changed?
+        leal    -1(%ecx), %ecx           // (leaves the flags of cmpsl)
+        jne     present_gap
+        movw    %si, %ax                 // two equal words: the run ends before them
+        subw    $8, %ax
+        jmp     present_copy
+present_gap:                             // a gap of one equal word joins the run
+        movw    %si, %ax
+        jcxz    present_copy
+        jmp     present_run
+present_before_one:
+        subw    $4, %ax                  // the run ends before the equal word
 present_copy:
         pushw   %cx
         pushw   %si

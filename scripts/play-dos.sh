@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the DOS program and plays it in DOSBox with the AdLib music:
+#   scripts/play-dos.sh [n|a]      (no argument: the program's own menu)
+# Installs what is missing first (DOSBox among it), as ./play.sh does.  The
+# program itself is build/dos/LUMO.COM; copy it to a DOS machine to play it
+# there.  DOSBox runs it as a fast 486 (cycles=fixed 20000); the show needs
+# about 3700 cycles (see bench/dos/bench_dos.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp build/dos/LUMO.COM "$work/"
+cat > "$work/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+memsize=4
+[cpu]
+core=normal
+cycles=fixed 20000
+[sblaster]
+sbtype=sb16
+oplmode=opl2
+[autoexec]
+mount c "$work"
+c:
+LUMO.COM ${1:-}
+exit
+CONF
+echo "Playing build/dos/LUMO.COM in DOSBox (Esc ends the show)"
+dosbox -conf "$work/dosbox.conf" -noconsole > /dev/null
