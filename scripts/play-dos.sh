@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the DOS program and plays it in DOSBox with the AdLib music:
 #   scripts/play-dos.sh [n|a]      (no argument: the program's own menu)
-# Installs what is missing first (DOSBox among it), as ./play.sh does.  The
-# program itself is build/dos/LUMO.COM; copy it to a DOS machine to play it
-# there.  DOSBox runs it as a fast 486 (cycles=fixed 20000); the show needs
-# about 3700 cycles (see bench/dos/bench_dos.sh).
+# Installs what is missing first (DOSBox among it) and builds into
+# build-play/, as ./play.sh does.  The program itself is then
+# build-play/dos/LUMO.COM; copy it to a DOS machine to play it there.  DOSBox runs it as a fast 486 (cycles=fixed 20000); the show draws
+# after (nearly) every tick from about 3200 (see bench/dos/bench_dos.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" "$root/build-play" -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp build/dos/LUMO.COM "$work/"
+cp "$root/build-play/dos/LUMO.COM" "$work/"
 cat > "$work/dosbox.conf" <<CONF
 [sdl]
 output=surface
@@ -29,5 +29,5 @@ c:
 LUMO.COM ${1:-}
 exit
 CONF
-echo "Playing build/dos/LUMO.COM in DOSBox (Esc ends the show)"
+echo "Playing $root/build-play/dos/LUMO.COM in DOSBox (Esc ends the show)"
 dosbox -conf "$work/dosbox.conf" -noconsole > /dev/null
