@@ -245,10 +245,15 @@ std::map<std::string, double> stream_seconds(const std::string& path) {
 }
 
 // The MP4 plays: picture and sound as long as each other within a frame,
-// as long as the range, and the picture close to the lossless one (PSNR in
-// RGB, frames paired by number).
+// as long as the range, and the picture close to the lossless one.  The
+// range holds the still pictures of the opening and, from frame 575, the
+// tunnel's dotted shades, the hardest to encode.  PSNR is taken in the
+// MP4's own 4:2:0 colour, the lossless picture converted to it as the
+// export converts it, frames paired by number: it measures what the
+// encoder loses (the 4:2:0 format itself cannot keep single-pixel colour
+// dots, which no encoder setting changes).
 TEST(Recording, Mp4PlaysAndStaysClose) {
-  Range r{355, 375, 70, 1440, 1080};
+  Range r{560, 600, 70, 1440, 1080};
   std::string dir = work_dir("mp4");
   ASSERT_EQ(run(Program + " --headless --record=" + dir + "/show.mp4 " + r.options() + " a"), 0);
   ASSERT_EQ(run(Program + " --headless --record=" + dir + "/show.mkv " + r.options() + " a"), 0);
@@ -262,13 +267,17 @@ TEST(Recording, Mp4PlaysAndStaysClose) {
 
   std::string log = dir + "/psnr.txt";
   ASSERT_EQ(run("ffmpeg -v info -hide_banner -i " + dir + "/show.mp4 -i " + dir + "/show.mkv -lavfi "
-                "\"[0:v]settb=AVTB,setpts=N,scale=in_color_matrix=bt709:in_range=tv,format=gbrp[a];"
-                "[1:v]settb=AVTB,setpts=N,format=gbrp[b];[a][b]psnr\" -f null - 2> " + log), 0);
+                "\"[0:v]settb=AVTB,setpts=N[a];"
+                "[1:v]settb=AVTB,setpts=N,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[b];"
+                "[a][b]psnr\" -f null - 2> " + log), 0);
   std::string text = read_text(log);
   size_t at = text.find("average:");
   ASSERT_NE(at, std::string::npos) << text;
   double psnr = std::atof(text.c_str() + at + 8);
   EXPECT_GT(psnr, 40.0) << text.substr(text.rfind("PSNR"));
+  at = text.find(" min:", at);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::atof(text.c_str() + at + 5), 38.0) << "the worst frame";
   run("rm -rf '" + dir + "'");
 }
 

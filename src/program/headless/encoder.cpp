@@ -65,8 +65,10 @@ bool program_on_path(const char* name) {
 
 // The lossy containers get 4:2:0 colour converted with the Rec. 709 matrix
 // into the studio range, and say so in the stream, so that players turn it
-// back into the same colours.  H.264 at CRF 18 and VP9 at CRF 30 keep the
-// text's sharp edges well above 40 dB; FFV1 and FLAC are lossless.
+// back into the same colours.  H.264 at CRF 16 tuned for animation keeps
+// even the tunnel's dotted shades above 40 dB against the same 4:2:0
+// picture (41.5 dB at its worst frame; CRF 18 without the tuning fell to
+// 38.3 there, 10 % larger); VP9 at CRF 30.  FFV1 and FLAC are lossless.
 std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height, FrameRate rate,
                                            bool sound, const std::string& path, bool seekable) {
   std::vector<std::string> a = {EncoderProgram, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
@@ -91,7 +93,7 @@ std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height
                         "-color_range", "tv"};
   switch (kind) {
     case VideoKind::Mp4:
-      for (const char* s : {"-vf", to_yuv, "-c:v", "libx264", "-preset", "medium", "-crf", "18"}) a.push_back(s);
+      for (const char* s : {"-vf", to_yuv, "-c:v", "libx264", "-preset", "medium", "-tune", "animation", "-crf", "16"}) a.push_back(s);
       for (const char* s : tags) a.push_back(s);
       if (sound)
         for (const char* s : {"-c:a", "aac", "-b:a", "192k"}) a.push_back(s);
