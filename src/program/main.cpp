@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::fputs(frontend::usage_text(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(frontend::version_text(), stdout);
+    return 0;
+  }
   if (options.audio_device == "list") return frontend::live_audio_list();
   // From here on a signal ends the run through its way out (signals.h).
   frontend::catch_signals();

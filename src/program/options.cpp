@@ -26,6 +26,14 @@ bool parse_frame(const std::string& text, int& frame, std::string& error) {
   return true;
 }
 
+// True if path ends in ".png", in any case.
+bool png_name(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = char(c | 0x20);
+  return end == ".png";
+}
+
 bool parse_shot(const std::string& value, Options& o, std::string& error) {
   size_t colon = value.find(':');
   if (colon == std::string::npos || colon + 1 == value.size()) {
@@ -35,6 +43,10 @@ bool parse_shot(const std::string& value, Options& o, std::string& error) {
   Shot shot;
   std::string frame = value.substr(0, colon);
   shot.path = value.substr(colon + 1);
+  if (!png_name(shot.path)) {
+    error = "--shot writes PNG pictures only: name the file FILE.png, not '" + shot.path + "'";
+    return false;
+  }
   if (frame == "start")
     shot.frame = StartFrame;
   else if (!parse_frame(frame, shot.frame, error))
@@ -91,6 +103,20 @@ struct OptionRule {
 
 const OptionRule Rules[] = {
     {"help", Takes::Nothing, [](const std::string&, Options& o, std::string&) { return o.help = true; }},
+    {"version", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.version = true; }},
+    {"gentle", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.gentle = true; }},
+    {"cga", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (v == "blocks") o.cga = CgaCells::Blocks;
+       else if (v == "sextants") o.cga = CgaCells::Sextants;
+       else {
+         e = "--cga wants 'blocks' or 'sextants', not '" + v + "'";
+         return false;
+       }
+       return true;
+     }},
     {"headless", Takes::Nothing,
      [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
     {"window", Takes::Nothing,
@@ -217,7 +243,14 @@ bool check_options(const Options& o, std::string& error) {
     return false;
   }
   if (o.wav_rate != 0 && o.wav_path.empty()) {
-    error = "--rate is the sample rate of --wav";
+    error = "--rate is the sample rate of --wav: add --wav=FILE.wav";
+    return false;
+  }
+  bool menu_keys = false;
+  for (const ScriptedKey& k : o.keys) menu_keys |= k.frame == MenuKeys;
+  if (menu_keys && sound_chosen_by_argument(o)) {
+    error = "--keys has keys for the menu, which '" + o.program_args[0] +
+            "' skips: drop '" + o.program_args[0] + "' or those keys";
     return false;
   }
   if (!o.play_tune.empty()) {
@@ -230,7 +263,7 @@ bool check_options(const Options& o, std::string& error) {
       return false;
     }
   } else if (o.seconds != 0) {
-    error = "--seconds is the length of --play-tune";
+    error = "--seconds is the length of --play-tune: add --play-tune=FILE.rad";
     return false;
   }
   for (const Shot& s : o.shots)
@@ -248,6 +281,10 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (!options_end && arg == "-h") {
+      o.help = true;
+      continue;
+    }
     if (!options_end && arg == "-v") {
       o.verbose = true;
       continue;
@@ -323,6 +360,14 @@ bool key_bytes(const std::string& name, std::vector<uint8_t>& bytes) {
   return false;
 }
 
+bool sound_chosen_by_argument(const Options& o) {
+  if (o.program_args.empty() || o.program_args[0].empty()) return false;
+  char first = char(o.program_args[0][0] | 0x20);
+  return first == 'n' || first == 'a';
+}
+
+const char* version_text() { return "lumotuuri " LUMO_VERSION "\n"; }
+
 const char* usage_text() {
   return R"(Usage: lumotuuri [OPTIONS] [n|a]
 
@@ -335,6 +380,11 @@ Options:
                          is a display)
   --terminal             show the demo in this terminal (the default without
                          a display)
+  --gentle               soften each full-screen flash as it is shown (no
+                         more than three large flips of brightness a second)
+  --cga=blocks|sextants  the terminal's CGA banners in quadrant blocks (every
+                         font has them; the default) or in sextants (finer;
+                         chosen by itself in terminals known to draw them)
   --headless             run without a screen, in virtual time, as fast as
                          the machine allows; the timer fires once a pass
   --until=FRAME          stop after that frame (the show ends by itself
@@ -366,12 +416,14 @@ Options:
   --audio-device=NAME    the live sound on this device; 'list' lists them
   -v, --verbose          name the live sound's device and rate at start
   --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
-                         instead of the show, until Esc, at its own rate
-                         (18.2 Hz or 50 Hz, as bit 6 of its flags says)
+                         instead of the show, at its own rate (18.2 Hz or
+                         50 Hz, as bit 6 of its flags says), with its
+                         position on the screen; Space pauses, Esc ends
   --seconds=N            ... or for N seconds (needed with --headless)
   --export-tune=FILE.rad write the show's tune as a RAD file and exit
   --export-data=DIR      write each embedded data item to DIR/NAME.bin
-  --help                 show this text
+  -h, --help             show this text
+  --version              show the program's version
 
 --shot, --hashes, --wav, --dro, --record, --keys and --until need
 --headless.

@@ -41,8 +41,14 @@ struct ScriptedKey {
   std::vector<uint8_t> bytes;  // what the key puts into the keyboard buffer
 };
 
+// How the terminal draws the CGA opening's banners: in quadrant and half
+// blocks, which every common monospace font has, or in the finer sextant
+// characters (U+1FB00 and on), which some terminals draw themselves.
+enum class CgaCells { Auto, Blocks, Sextants };
+
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   bool window = false;    // force the window frontend
   bool terminal = false;  // force the terminal frontend
@@ -65,6 +71,8 @@ struct Options {
   int volume = 100;         // the sound's volume in percent, 0..200, after the chip
   std::string audio_device; // live: the audio device by name; "list" lists them; empty: the default
   bool verbose = false;     // -v: a line on the live sound device at start
+  bool gentle = false;    // live: each full-screen flash softened as it is shown
+  CgaCells cga = CgaCells::Auto;  // the terminal's CGA banners; Auto: by the terminal
   std::vector<std::string> program_args;  // without the program's own name
 };
 
@@ -74,6 +82,13 @@ bool parse_options(int argc, const char* const* argv, Options& options, std::str
 
 // The text of --help.
 const char* usage_text();
+
+// The line of --version: the program's name and the build's version.
+const char* version_text();
+
+// True when the program's arguments choose the sound themselves (a first
+// argument starting with n or a, in either case), so the menu never asks.
+bool sound_chosen_by_argument(const Options& options);
 
 // A key name of --keys as the bytes DOS gives for it: a single character
 // stands for itself; names: esc, enter, space, tab, backspace, comma, colon,

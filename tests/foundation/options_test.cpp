@@ -15,12 +15,12 @@ bool parse(std::vector<const char*> args, Options& o, std::string& error) {
 TEST(Options, OptionsAreTakenOutAndTheRestGoesToTheProgram) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse({"n", "--headless", "--shot=start:a.png", "--shot", "12:b.png", "x",
+  ASSERT_TRUE(parse({"m", "--headless", "--shot=start:a.png", "--shot", "12:b.png", "x",
                      "--hashes=h.txt", "--until=100", "--keys=1,20:esc,30:up", "--", "--not-an-option"},
                     o, error))
       << error;
   EXPECT_TRUE(o.headless);
-  EXPECT_EQ(o.program_args, (std::vector<std::string>{"n", "x", "--not-an-option"}));
+  EXPECT_EQ(o.program_args, (std::vector<std::string>{"m", "x", "--not-an-option"}));
   ASSERT_EQ(o.shots.size(), 2u);
   EXPECT_EQ(o.shots[0].frame, frontend::StartFrame);
   EXPECT_EQ(o.shots[0].path, "a.png");
@@ -130,12 +130,69 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--verbose=1"}, "takes no value"},
       {{"--audio-device"}, "needs a value"},
       {{"--headless", "--audio-device=hw"}, "--audio-device is for the live sound"},
+      // Messages that say which option to add or what to change.
+      {{"--headless", "--rate=8000"}, "add --wav=FILE.wav"},
+      {{"--headless", "--seconds=3"}, "add --play-tune=FILE.rad"},
+      {{"--headless", "--keys=1", "a"}, "which 'a' skips"},
+      {{"--headless", "--keys=enter,90:esc", "No"}, "which 'No' skips"},
+      {{"--headless", "--shot=10:x.jpg"}, "PNG pictures only"},
+      {{"--headless", "--shot=10:png"}, "PNG pictures only"},
+      {{"--cga=quadrants"}, "'blocks' or 'sextants'"},
+      {{"--gentle=1"}, "takes no value"},
+      {{"--version=2"}, "takes no value"},
   };
   for (const Case& c : cases) {
     Options o;
     std::string error;
     EXPECT_FALSE(parse(c.args, o, error)) << c.args.back();
     EXPECT_NE(error.find(c.reason_contains), std::string::npos) << error;
+  }
+}
+
+TEST(Options, HelpVersionAndTheNewSwitches) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help, version, gentle;
+    frontend::CgaCells cga;
+  } cases[] = {
+      {{"-h"}, true, false, false, frontend::CgaCells::Auto},
+      {{"--help"}, true, false, false, frontend::CgaCells::Auto},
+      {{"--version"}, false, true, false, frontend::CgaCells::Auto},
+      {{"--gentle", "--cga=sextants"}, false, false, true, frontend::CgaCells::Sextants},
+      {{"--cga", "blocks", "a"}, false, false, false, frontend::CgaCells::Blocks},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse(c.args, o, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(o.help, c.help) << c.args[0];
+    EXPECT_EQ(o.version, c.version) << c.args[0];
+    EXPECT_EQ(o.gentle, c.gentle) << c.args[0];
+    EXPECT_EQ(o.cga, c.cga) << c.args[0];
+  }
+  // After "--", -h is the program's.
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse({"--", "-h"}, o, error)) << error;
+  EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.program_args, std::vector<std::string>{"-h"});
+  EXPECT_NE(std::string(frontend::usage_text()).find("-h, --help"), std::string::npos);
+}
+
+// Shots are PNG files whatever the case of the extension; menu keys are fine
+// when the menu asks.
+TEST(Options, AcceptedNamesAndMenuKeys) {
+  const std::vector<const char*> accepted[] = {
+      {"--headless", "--shot=10:x.PNG"},
+      {"--headless", "--shot=start:dir/a.b.png"},
+      {"--headless", "--keys=1"},
+      {"--headless", "--keys=1", "x"},
+      {"--headless", "--keys=100:esc", "a"},  // a key during the show, not for the menu
+  };
+  for (const auto& args : accepted) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parse(args, o, error)) << args.back() << ": " << error;
   }
 }
 
