@@ -19,6 +19,23 @@
 #endif
 
 namespace frontend {
+namespace {
+
+// Why there is no sound, or "" while the device plays.
+std::string missing_reason;
+
+// The longest warning line, so that it never wraps at 80 columns.
+constexpr std::size_t LongestNotice = 79;
+
+}  // namespace
+
+std::string live_audio_notice(bool tune) {
+  if (missing_reason.empty()) return "";
+  std::string line = tune ? "lumotuuri: no sound device; the tune plays silently"
+                          : "lumotuuri: no sound device; the show plays without music";
+  std::string with_reason = line + " (" + missing_reason + ")";
+  return with_reason.size() <= LongestNotice ? with_reason : line;
+}
 
 #ifdef LUMO_LIVE_SOUND
 
@@ -47,6 +64,7 @@ void live_audio_open(const Options& options) {
   }
   if (null >= 0) close(null);
   if (opened) {
+    missing_reason.clear();
     if (options.verbose)
       std::fprintf(stderr, "lumotuuri: sound on %s (%s), %u Hz, %u-sample buffer, %.0f ms from tick to sound\n",
                    sound->device_name().c_str(), sound->driver().c_str(), sound->device_rate(),
@@ -55,7 +73,13 @@ void live_audio_open(const Options& options) {
     return;
   }
   sound.reset();
-  std::fprintf(stderr, "lumotuuri: %s; the show goes on without it\n", error.c_str());
+  // The device's reason in one line, without the "no sound: " it starts with.
+  const std::string prefix = "no sound: ";
+  if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+  for (char& c : error)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!error.empty() && error.back() == ' ') error.pop_back();
+  missing_reason = error.empty() ? "unknown" : error;
   pc::start_timer_thread();
 }
 
@@ -97,7 +121,7 @@ bool live_audio_has(const std::string& name, std::string& error) {
 #else  // a build without sound output
 
 void live_audio_open(const Options&) {
-  std::fprintf(stderr, "lumotuuri: this build has no sound output; the show goes on without it\n");
+  missing_reason = "this build has no sound output";
   pc::start_timer_thread();
 }
 

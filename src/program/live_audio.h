@@ -7,9 +7,13 @@
 //                             positions of the ticks, so picture and music
 //                             keep one clock.  With o.verbose one line names
 //                             the device and its rate.  With no device (or
-//                             one that fails) one warning line goes to
-//                             standard error and the timer thread keeps time
+//                             one that fails) the timer thread keeps time
 //                             instead.
+//   live_audio_notice(tune)   with no device: the one warning line (under
+//                             80 characters, no newline) for a run of the
+//                             show with music or of the tune player; ""
+//                             when the device is open.  The caller prints
+//                             it when the music is wanted.
 //   void live_audio_poll()    to be called every so often while the show
 //                             runs: a device that has stopped calling back
 //                             hands the ticks to the timer thread (with one
@@ -31,6 +35,7 @@
 namespace frontend {
 
 void live_audio_open(const Options& options);
+std::string live_audio_notice(bool tune);
 void live_audio_poll();
 void live_audio_close();
 int live_audio_list();

@@ -32,6 +32,9 @@ std::function<void()> wake_frontend;
 std::thread cpu;
 std::atomic<bool> program_done{false};
 std::vector<std::string> arguments;
+bool play_tune = false;  // the tune player instead of the show
+int tune_seconds = 0;
+void (*tune_program)(int seconds) = nullptr;
 
 // The program's view of its command line: its path, then what the options
 // left over.
@@ -42,9 +45,22 @@ bool same_screen(const video::Screen& a, const video::Screen& b) {
          std::memcmp(a.memory, b.memory, sizeof a.memory) == 0;
 }
 
+// Lines for the frontend to show on standard error (see session_take_notices).
+std::mutex notice_lock;
+std::string notices;
+
+void add_notice(const std::string& line) {
+  if (line.empty()) return;
+  std::lock_guard<std::mutex> g(notice_lock);
+  notices += line + "\n";
+}
+
 // On the CPU thread at every settled moment: publish the picture if it has
-// changed since the last one.
+// changed since the last one.  When the timer starts the menu has been
+// answered: a missing sound device is worth a word only if it chose music.
 void on_event(pc::Event e) {
+  if (e == pc::Event::TimerStarted && !play_tune && sound_choice != 0)
+    add_notice(live_audio_notice(false));
   if (e != pc::Event::Settled) return;
   video::Screen& s = screens[back];
   pc::copy_screen(s);
@@ -60,14 +76,20 @@ void on_event(pc::Event e) {
 }
 
 void cpu_main() {
-  std::vector<const char*> argv{ProgramPath};
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
-  program_entry(int(argv.size()), argv.data());
+  if (play_tune && tune_program) {
+    tune_program(tune_seconds);
+  } else {
+    std::vector<const char*> argv{ProgramPath};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    program_entry(int(argv.size()), argv.data());
+  }
   program_done = true;
   if (wake_frontend) wake_frontend();
 }
 
 }  // namespace
+
+void session_set_tune_player(void (*program)(int seconds)) { tune_program = program; }
 
 void session_start(const Options& options, std::function<void()> wake) {
   if (!screens) screens = std::make_unique<video::Screen[]>(3);
@@ -77,13 +99,28 @@ void session_start(const Options& options, std::function<void()> wake) {
   program_done = false;
   wake_frontend = std::move(wake);
   arguments = options.program_args;
+  play_tune = !options.play_tune.empty();
+  tune_seconds = options.seconds;
 
   pc::power_on();
   pc::copy_screen(screens[ready]);
   ready_is_new = true;
   pc::set_event_hook(on_event);
+  {
+    std::lock_guard<std::mutex> g(notice_lock);
+    notices.clear();
+  }
   live_audio_open(options);
+  if (play_tune) add_notice(live_audio_notice(true));
   cpu = std::thread(cpu_main);
+}
+
+bool session_take_notices(std::string& out) {
+  std::lock_guard<std::mutex> g(notice_lock);
+  if (notices.empty()) return false;
+  out += notices;
+  notices.clear();
+  return true;
 }
 
 bool session_take_picture(video::Screen& out) {

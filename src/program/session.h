@@ -27,6 +27,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "program/options.h"
 #include "machines/pc/pc.h"
@@ -34,6 +35,14 @@
 namespace frontend {
 
 void session_start(const Options& options, std::function<void()> wake);
+// Lines (each ending in a newline) the user should read on standard error,
+// appended to out: a missing sound device once the music is wanted.  The
+// window prints them at once; the terminal when it has given the screen
+// back.  False when there are none.
+bool session_take_notices(std::string& out);
+// The program that --play-tune runs instead of the show (the tune player,
+// given by the program's main so that the session needs no player).
+void session_set_tune_player(void (*program)(int seconds));
 bool session_take_picture(video::Screen& out);
 bool session_done();
 int session_finish();

@@ -9,6 +9,7 @@
 
 #include "devices/cp437/cp437.h"
 #include "program/terminal/term_paint.h"
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 
 namespace {
@@ -262,6 +263,7 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   auto left_half = cga_screen(video::ModeCga6, [](int x, int) { return x < 320 ? 1 : 0; });
   TermPainter p;
   p.configure(160, 50, ColourDepth::True, false);
+  p.use_sextants(true);
   std::string out;
   p.paint(*left_half, true, out);
   ModelTerminal t(160, 50);
@@ -288,6 +290,76 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   p.paint(*column, true, out);
   t.play(out);
   EXPECT_EQ(t.at(0, 13).ch, U'\u258C');
+}
+
+// By default mode 6 is drawn in quadrant blocks, 2 x 2 pixels a cell: each
+// single pixel of a cell, the four halves and the full block.
+TEST(TermPainter, Mode6InQuadrantBlocksByDefault) {
+  // 160 x 50: the area is 133 x 50 from column 13, 266 x 100 pixels; a cell's
+  // pixels cover about 2.4 x 2 picture pixels.  Light one quadrant's picture
+  // pixels of cell (10, 30), or two, and read the character.
+  struct Case {
+    int quadrants;  // bit 0 top left, 1 top right, 2 bottom left, 3 bottom right
+    char32_t ch;
+  } cases[] = {
+      {0, U' '},        {1, U'\u2598'}, {2, U'\u259D'}, {4, U'\u2596'}, {8, U'\u2597'},
+      {3, U'\u2580'},   {12, U'\u2584'}, {5, U'\u258C'}, {10, U'\u2590'}, {9, U'\u259A'},
+      {6, U'\u259E'},   {7, U'\u259B'}, {11, U'\u259C'}, {13, U'\u2599'}, {14, U'\u259F'},
+      {15, U'\u2588'},
+  };
+  for (const Case& c : cases) {
+    // The picture pixels under terminal pixel (px, py) of the 266 x 100
+    // grid: columns px * 640 / 266 up to (px + 1) * 640 / 266, rows 2py, 2py + 1.
+    auto lit = [&](int x, int y) {
+      for (int qx = 0; qx < 2; ++qx)
+        for (int qy = 0; qy < 2; ++qy) {
+          int px = 60 + qx, py = 20 + qy;
+          bool under = x >= px * 640 / 266 && x < (px + 1) * 640 / 266 && y / 2 == py;
+          if (under && (c.quadrants >> (qy * 2 + qx) & 1)) return 1;
+        }
+      return 0;
+    };
+    auto s = cga_screen(video::ModeCga6, lit);
+    TermPainter p;
+    p.configure(160, 50, ColourDepth::True, false);
+    std::string out;
+    p.paint(*s, true, out);
+    ModelTerminal t(160, 50);
+    t.play(out);
+    EXPECT_EQ(uint32_t(t.at(10, 13 + 30).ch), uint32_t(c.ch)) << c.quadrants;
+    EXPECT_EQ(t.at(10, 13 + 31).ch, U' ') << c.quadrants;
+  }
+}
+
+// A mix below 1 paints colours that part of the way, in linear light, from
+// what was painted last; the next paint is whole again.
+TEST(TermPainter, MixSoftensTheNextPaint) {
+  auto black = std::make_unique<video::Screen>();
+  std::memset(black.get(), 0, sizeof *black);
+  black->mode = video::ModeText;
+  auto white = std::make_unique<video::Screen>(*black);
+  for (int i = 0; i < 2000; ++i) {
+    black->memory[2 * i] = white->memory[2 * i] = ' ';
+    white->memory[2 * i + 1] = 0x70;  // light grey background
+  }
+  TermPainter p;
+  p.configure(80, 25, ColourDepth::True, false);
+  ModelTerminal t(80, 25);
+  std::string out;
+  p.paint(*black, true, out);
+  t.play(out);
+  EXPECT_EQ(t.at(5, 5).bg, 0);
+  out.clear();
+  p.set_mix(0.25);
+  p.paint(*white, true, out);
+  t.play(out);
+  uint32_t grey = video::TextPalette[7];
+  double y = video::relative_luminance(uint32_t(t.at(5, 5).bg));
+  EXPECT_NEAR(y, 0.25 * video::relative_luminance(grey), 0.01);
+  out.clear();
+  p.paint(*white, true, out);
+  t.play(out);
+  EXPECT_EQ(t.at(5, 5).bg, int64_t(grey));
 }
 
 TEST(TermPainter, Mode4InHalfBlocksOfMeanColour) {

@@ -30,4 +30,24 @@ TEST(TermQuery, SynchronizedOutputAndTheEndOfTheAnswers) {
   }
 }
 
+TEST(TermQuery, TerminalsToDrawInAndTerminalsThatDrawSextants) {
+  struct Case {
+    const char* term;
+    const char* program;
+    bool draws, sextants;
+  } cases[] = {
+      {"xterm-256color", nullptr, true, false}, {"screen", "tmux", true, false},
+      {"dumb", nullptr, false, false},          {"", nullptr, false, false},
+      {nullptr, nullptr, false, false},         {"xterm-kitty", nullptr, true, true},
+      {"foot", nullptr, true, true},            {"foot-extra", nullptr, true, true},
+      {"xterm-256color", "WezTerm", true, true}, {"xterm-256color", "vscode", true, false},
+      {"linux", nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frontend::terminal_can_draw(c.term), c.draws) << (c.term ? c.term : "(unset)");
+    EXPECT_EQ(frontend::terminal_draws_sextants(c.term, c.program), c.sextants)
+        << (c.term ? c.term : "(unset)") << " " << (c.program ? c.program : "");
+  }
+}
+
 }  // namespace

@@ -229,7 +229,10 @@ int run_headless(const Options& options) {
     report(error);
     return 1;
   }
-  pc::set_event_hook([&recorder](pc::Event e) { recorder.on_event(e); });
+  // The tune player has no frames: the show's last-frame rule and its
+  // menu do not apply to it.
+  bool tune = !options.play_tune.empty();
+  if (!tune) pc::set_event_hook([&recorder](pc::Event e) { recorder.on_event(e); });
   for (const ScriptedKey& k : options.keys)
     if (k.frame == MenuKeys)
       for (uint8_t b : k.bytes) pc::press_key(b);
@@ -241,7 +244,7 @@ int run_headless(const Options& options) {
     recorder_of_sound->attach();
   }
 
-  if (!options.play_tune.empty()) {
+  if (tune) {
     tune_player_program(options.seconds);
   } else {
     std::vector<const char*> argv{"LUMOTUURI.EXE"};
@@ -255,7 +258,11 @@ int run_headless(const Options& options) {
   // that the shortened run did not reach are no news.
   bool ok = recorder.write_failed() || recorder.all_shots_taken();
   if (sound && !recorder.write_failed()) {
-    recorder_of_sound->finish();
+    // A tune played for its seconds is exactly that long.
+    if (tune && tune_player_end_seconds() == double(options.seconds))
+      recorder_of_sound->finish_at(options.seconds);
+    else
+      recorder_of_sound->finish();
     recorder_of_sound->detach();
     std::string line = audio::clipping_report(options.volume, recorder_of_sound->clipped(),
                                               recorder_of_sound->samples().size());

@@ -1,6 +1,8 @@
 // recorder.cpp - the headless sound recorder.
 #include "program/sound/recorder.h"
 
+#include <cmath>
+
 #include "program/files/files.h"
 #include "program/sound/resampler.h"
 #include "program/sound/wav.h"
@@ -51,6 +53,13 @@ void Recorder::finish(uint32_t divisor) {
   end.tick(divisor);
   advance_to(end.sample());
   end_ms_ = end.milliseconds();
+}
+
+void Recorder::finish_at(double seconds) {
+  uint64_t end = uint64_t(std::llround(seconds * opl2::SampleRate));
+  advance_to(end);
+  if (samples_.size() > end) samples_.resize(std::size_t(end));
+  end_ms_ = uint64_t(std::llround(seconds * 1000.0));
 }
 
 bool Recorder::wav_file(uint32_t rate, std::vector<uint8_t>& file, std::string& error,

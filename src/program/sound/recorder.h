@@ -44,6 +44,10 @@ class Recorder {
   // for their tick.  Call once, after the run.
   void finish();
   void finish(uint32_t divisor);
+  // Ends the sound at exactly `seconds` from the start instead (the sample
+  // that begins there is the first one left out), for a run whose length
+  // is asked for in seconds; ticks after that time are not heard.
+  void finish_at(double seconds);
 
   // The listener's volume in percent (0..200, 100 unless set), applied
   // after the output stage to every sample generated from now on.

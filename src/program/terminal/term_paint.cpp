@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "devices/cp437/cp437.h"
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 
 namespace frontend {
@@ -23,6 +24,11 @@ constexpr char32_t RightHalfBlock = 0x2590;
 constexpr char32_t SextantBase = 0x1FB00;
 constexpr int SextantLeftColumn = 0x15;   // bits 0, 2, 4
 constexpr int SextantRightColumn = 0x2A;  // bits 1, 3, 5
+// The quadrant blocks by their four-bit pattern (bit 0 top left, bit 1 top
+// right, bit 2 bottom left, bit 3 bottom right).
+constexpr char32_t Quadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                    U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                    U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
 
 constexpr uint32_t Black = 0x000000;
 constexpr uint32_t White = 0xFFFFFF;
@@ -107,6 +113,7 @@ void TermPainter::configure(int columns, int rows, ColourDepth depth, bool synch
   depth_ = depth;
   synchronized_ = synchronized;
   target_.assign(std::size_t(columns_ * rows_), Cell{Space, 0, 0});
+  painted_rgb_.assign(2 * target_.size(), Black);
   shown_.assign(target_.size(), Cell{Space, 0, 0});
   invalidate();
 }
@@ -120,6 +127,17 @@ void TermPainter::invalidate() {
 void TermPainter::paint(const video::Screen& screen, bool blink_visible, std::string& out) {
   compose(screen, blink_visible);
   emit(out);
+  mix_ = 1.0;
+}
+
+// The colour key of layer (0 foreground, 1 background) of a cell: rgb, or
+// under a mix below 1 the colour that part of the way from the one painted
+// there last; remembered as painted.
+uint32_t TermPainter::shade(std::size_t cell, int layer, uint32_t rgb) {
+  uint32_t& painted = painted_rgb_[2 * cell + std::size_t(layer)];
+  if (mix_ < 1.0) rgb = video::mix_linear(painted, rgb, mix_);
+  painted = rgb;
+  return colour_key(rgb, depth_);
 }
 
 void TermPainter::compose(const video::Screen& screen, bool blink_visible) {
@@ -147,29 +165,30 @@ void TermPainter::compose_text(const video::Screen& s, bool blink_visible) {
         if (s.bright_background) bg |= 0x08;
         else hidden = !blink_visible;
       }
-      Cell& out = target_[std::size_t((top + r) * columns_ + left + c)];
+      std::size_t at = std::size_t((top + r) * columns_ + left + c);
+      Cell& out = target_[at];
       out.ch = hidden ? Space : cp437_to_unicode(ch);
-      out.fg = colour_key(video::TextPalette[fg], depth_);
-      out.bg = colour_key(video::TextPalette[bg], depth_);
+      out.fg = shade(at, 0, video::TextPalette[fg]);
+      out.bg = shade(at, 1, video::TextPalette[bg]);
     }
   }
 }
 
-// Mode 6 in sextants.  The area is the largest 4:3 rectangle of cells;
-// each of its 2 x 3 pixels a cell is lit when at least half of the picture
-// pixels under it are.
+// Mode 6 in quadrant blocks or sextants.  The area is the largest 4:3
+// rectangle of cells; each of its 2 x 2 or 2 x 3 pixels a cell is lit when
+// at least half of the picture pixels under it are.
 void TermPainter::compose_mode6(const video::Screen& s) {
   int height = std::min(rows_, columns_ * AspectHeight / (AspectWidth * CellTallness));
   int width = std::min(columns_, height * AspectWidth * CellTallness / AspectHeight);
   if (width <= 0 || height <= 0) return;
   int left = (columns_ - width) / 2, top = (rows_ - height) / 2;
-  int px_width = 2 * width, px_height = 3 * height;
-  uint32_t fg = colour_key(White, depth_), bg = colour_key(Black, depth_);
+  int tall = sextants_ ? 3 : 2;  // pixel rows a cell
+  int px_width = 2 * width, px_height = tall * height;
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       int pattern = 0;
-      for (int bit = 0; bit < 6; ++bit) {
-        int px = 2 * c + (bit & 1), py = 3 * r + bit / 2;
+      for (int bit = 0; bit < 2 * tall; ++bit) {
+        int px = 2 * c + (bit & 1), py = tall * r + bit / 2;
         int x0, x1, y0, y1;
         span(px, px_width, Mode6Width, x0, x1);
         span(py, px_height, CgaLines, y0, y1);
@@ -179,14 +198,16 @@ void TermPainter::compose_mode6(const video::Screen& s) {
         if (2 * lit >= all && lit > 0) pattern |= 1 << bit;
       }
       char32_t ch;
-      if (pattern == 0) ch = Space;
+      if (!sextants_) ch = Quadrants[pattern];
+      else if (pattern == 0) ch = Space;
       else if (pattern == 0x3F) ch = FullBlock;
       else if (pattern == SextantLeftColumn) ch = LeftHalfBlock;
       else if (pattern == SextantRightColumn) ch = RightHalfBlock;
       else
         ch = SextantBase + char32_t(pattern - 1 - (pattern > SextantLeftColumn) -
                                     (pattern > SextantRightColumn));
-      target_[std::size_t((top + r) * columns_ + left + c)] = Cell{ch, fg, bg};
+      std::size_t at = std::size_t((top + r) * columns_ + left + c);
+      target_[at] = Cell{ch, shade(at, 0, White), shade(at, 1, Black)};
     }
   }
 }
@@ -214,7 +235,7 @@ void TermPainter::compose_mode4(const video::Screen& s) {
             sum[2] += rgb & 0xFF;
           }
         uint32_t mean = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
-        colour[half] = colour_key(mean, depth_);
+        colour[half] = shade(std::size_t((top + r) * columns_ + left + c), half, mean);
       }
       Cell& out = target_[std::size_t((top + r) * columns_ + left + c)];
       out = colour[0] == colour[1] ? Cell{Space, colour[0], colour[1]}

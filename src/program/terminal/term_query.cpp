@@ -21,4 +21,14 @@ bool synchronized_output_known(const std::string& answer) {
   return answer[n] == '1' || answer[n] == '2' || answer[n] == '3';
 }
 
+bool terminal_can_draw(const char* term) {
+  if (!term || !*term) return false;
+  return std::string(term) != "dumb";
+}
+
+bool terminal_draws_sextants(const char* term, const char* term_program) {
+  std::string t = term ? term : "", program = term_program ? term_program : "";
+  return t == "xterm-kitty" || t == "foot" || t == "foot-extra" || program == "WezTerm";
+}
+
 }  // namespace frontend

@@ -12,6 +12,18 @@
 //                                         has mode 2026 (ESC [ ? 2026 ; n $ y
 //                                         with n 1 set, 2 reset or 3 always
 //                                         set; 0 unknown and 4 never).
+//
+// What the environment says about the terminal:
+//   bool terminal_can_draw(term)    TERM names a terminal that places its
+//                                   cursor: not unset, empty or "dumb".
+//   bool terminal_draws_sextants(term, term_program)
+//                                   the terminal draws the sextant
+//                                   characters itself, whatever its font:
+//                                   kitty (TERM xterm-kitty), foot (TERM
+//                                   foot, foot-extra) and WezTerm
+//                                   (TERM_PROGRAM WezTerm).  Others are
+//                                   left to their fonts, which mostly lack
+//                                   them.  Either argument may be null.
 #pragma once
 
 #include <string>
@@ -20,5 +32,7 @@ namespace frontend {
 
 bool device_attributes_seen(const std::string& answer);
 bool synchronized_output_known(const std::string& answer);
+bool terminal_can_draw(const char* term);
+bool terminal_draws_sextants(const char* term, const char* term_program);
 
 }  // namespace frontend

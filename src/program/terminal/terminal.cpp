@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "program/terminal/term_output.h"
 #include "program/terminal/term_query.h"
 #include "machines/pc/pc.h"
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 
 namespace frontend {
@@ -48,6 +50,12 @@ constexpr int QueryWaitMs = 300;
 constexpr int IdleWaitMs = 250;
 // The poll while a blinking cell is on the screen (a phase lasts 229 ms).
 constexpr int BlinkWaitMs = 20;
+// The poll while --gentle holds a softened picture, to reach the screen's
+// picture as soon as the second allows.
+constexpr int GentleWaitMs = 50;
+// The fewest rows the show plays in: the page's 25, or one fewer with its
+// bottom row hidden.
+constexpr int LeastRows = TextRows - 1;
 
 // The bytes that put the screen back: an escape sequence cut short
 // cancelled (CAN), synchronized output ended, colours reset, wrap and cursor
@@ -183,6 +191,17 @@ void suspend() {
   enter_terminal();
 }
 
+// The one line shown in place of the page while the terminal is too small,
+// cut to its width, at the top left.
+std::string too_small_notice(int columns, int rows) {
+  char line[160];
+  std::snprintf(line, sizeof line, "Enlarge the terminal to %dx%d (now %dx%d) or press Esc",
+                TextColumns, LeastRows, columns, rows);
+  std::string text(line);
+  if (int(text.size()) > columns) text.resize(std::size_t(std::max(columns, 0)));
+  return "\x1b[H\x1b[0m" + text;
+}
+
 }  // namespace
 
 bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
@@ -192,14 +211,20 @@ int run_terminal(const Options& options) {
     std::fprintf(stderr, "lumotuuri: the terminal frontend needs a terminal on standard input and output\n");
     return 2;
   }
+  const char* term = std::getenv("TERM");
+  if (!terminal_can_draw(term)) {
+    std::fprintf(stderr, "lumotuuri: TERM=%s cannot place the cursor: use --window or another terminal\n",
+                 term ? term : "");
+    return 2;
+  }
   int columns = 0, rows = 0;
   if (!terminal_size(columns, rows)) {
     std::fprintf(stderr, "lumotuuri: cannot read the size of the terminal\n");
     return 2;
   }
-  if (columns < TextColumns || rows < TextRows) {
-    std::fprintf(stderr, "lumotuuri: the show needs a terminal of at least %dx%d characters; this one is %dx%d\n",
-                 TextColumns, TextRows, columns, rows);
+  if (columns < TextColumns || rows < LeastRows) {
+    std::fprintf(stderr, "lumotuuri: need %dx%d, the terminal is %dx%d: enlarge it or use --window\n",
+                 TextColumns, LeastRows, columns, rows);
     return 2;
   }
   if (pipe(wake_pipe) != 0) {
@@ -208,8 +233,8 @@ int run_terminal(const Options& options) {
   }
   for (int fd : wake_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
-  // The clock starts first, so that a warning about the sound goes to the
-  // main screen, where it is still there when the show is over.
+  // The session's notices (no sound device) wait until the terminal is
+  // given back, so that they stand on the main screen after the show.
   out.open(STDOUT_FILENO, show_ending);
   session_start(options, wake);
   install_signals();
@@ -218,6 +243,19 @@ int run_terminal(const Options& options) {
   ColourDepth depth = colour_depth();
   TermPainter painter;
   painter.configure(columns, rows, depth, synchronized);
+  bool sextants = options.cga == CgaCells::Sextants ||
+                  (options.cga == CgaCells::Auto && terminal_draws_sextants(term, std::getenv("TERM_PROGRAM")));
+  painter.use_sextants(sextants);
+  bool too_small = false;       // smaller than the show needs: a notice instead of the page
+  bool hid_bottom_row = false;  // a text page was shown without its last row
+  // --gentle: the luminance of each new picture, measured on its rendering.
+  std::unique_ptr<video::GentleWeight> gentle;
+  std::unique_ptr<video::Frame> measured;
+  if (options.gentle) {
+    gentle = std::make_unique<video::GentleWeight>();
+    measured = std::make_unique<video::Frame>();
+  }
+  bool gentle_holding = false;
   KeyDecoder keys;
   auto press = [](Key k) {
     if (k.extended) pc::press_extended_key(k.code);
@@ -238,6 +276,7 @@ int run_terminal(const Options& options) {
   while (!session_done()) {
     bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
     int timeout = keys.pending() ? EscapeWaitMs : blinking ? BlinkWaitMs : IdleWaitMs;
+    if (gentle_holding) timeout = std::min(timeout, GentleWaitMs);
     if (waiting) timeout = std::min(timeout, 1 + int(pacer.wait_seconds(seconds()) * 1000));
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     int ready = poll(fds, 2, timeout);
@@ -268,8 +307,13 @@ int run_terminal(const Options& options) {
       resized = true;  // the size may have changed meanwhile
     }
     if (resized.exchange(false)) {
-      if (terminal_size(columns, rows)) painter.configure(columns, rows, depth, synchronized);
+      if (terminal_size(columns, rows)) {
+        painter.configure(columns, rows, depth, synchronized);
+        painter.use_sextants(sextants);
+      }
       write_all(std::string("\x1b[0m\x1b[2J"));
+      too_small = columns < TextColumns || rows < LeastRows;
+      if (too_small) write_all(too_small_notice(columns, rows));
       redraw = true;
     }
     if (session_take_picture(*screen)) {
@@ -278,10 +322,23 @@ int run_terminal(const Options& options) {
     }
     bool phase = video::blink_phase_at(seconds());
     if (blinking && phase != shown_phase) redraw = true;
+    if (gentle_holding) redraw = true;
+    if (too_small) redraw = false;
     waiting = redraw && have_screen && !pacer.ready(seconds());
     if (redraw && have_screen && !waiting) {
       shown_phase = phase;
       update.clear();
+      if (gentle) {
+        // The picture's luminance as the window would show it; the cells
+        // are mixed toward what was painted by the weight the filter gives.
+        video::render_screen(*screen, phase, *measured);
+        double y = video::mean_luminance(measured->pixels, std::size(measured->pixels));
+        double t = gentle->weigh(y, seconds());
+        painter.set_mix(t);
+        gentle->shown(gentle->last() + t * (y - gentle->last()), seconds());
+        gentle_holding = t < 1.0;
+      }
+      if (screen->mode == video::ModeText && rows < TextRows) hid_bottom_row = true;
       painter.paint(*screen, phase, update);
       write_all(update);
       pacer.spend(update.size());
@@ -291,6 +348,11 @@ int run_terminal(const Options& options) {
   leave_terminal();
   out.close();
   restore_signals();
+  std::string notices;
+  session_take_notices(notices);
+  if (hid_bottom_row)
+    notices += "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden\n";
+  std::fputs(notices.c_str(), stderr);
   for (int& fd : wake_pipe) {
     close(fd);
     fd = -1;

@@ -188,6 +188,13 @@ void watch_display_connection() {
   if (driver && std::strcmp(driver, "x11") == 0) watch_x11_connection(on_display_lost);
 }
 
+// The session's notices go to standard error as they come: the window
+// leaves the terminal it was started from free.
+void print_notices() {
+  std::string notices;
+  if (session_take_notices(notices)) std::fputs(notices.c_str(), stderr);
+}
+
 }  // namespace
 
 bool window_display_present() {
@@ -280,6 +287,7 @@ int run_window(const Options& options, bool may_fall_back) {
       have_screen = true;
       dirty = true;
     }
+    print_notices();
     bool phase = video::blink_phase_at(seconds());
     if (blinking && phase != shown_phase) dirty = true;
     if (dirty && have_screen && seconds() >= next_present) {
@@ -293,6 +301,7 @@ int run_window(const Options& options, bool may_fall_back) {
   }
   int status = session_finish();
   session_running = false;
+  print_notices();
   close_video(v);
   SDL_Quit();
   return status;
