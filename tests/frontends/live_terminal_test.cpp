@@ -112,6 +112,18 @@ class Pane {
 
 bool have_tmux() { return std::system("tmux -V > /dev/null 2>&1") == 0; }
 
+// Waits until the pane shows text containing `what`; the capture then.
+std::string wait_for_text(Pane& pane, const std::string& what, double timeout) {
+  auto until = Clock::now() + std::chrono::duration<double>(timeout);
+  std::string shown;
+  while (Clock::now() < until) {
+    shown = pane.capture();
+    if (shown.find(what) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return shown;
+}
+
 const std::string Program = std::string(LUMO_PROGRAM) + " --terminal n";
 
 // The text page as the lines a pane of 80 x 25 shows.
@@ -243,24 +255,106 @@ TEST(LiveTerminal, CursorKeysGoOnEscEnds) {
   EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
 
-TEST(LiveTerminal, TooSmallATerminalIsToldBeforeTheStart) {
+// Below 80 x 24, or in a terminal that cannot place its cursor, one line
+// says what to do and the status is 2.
+TEST(LiveTerminal, TooSmallOrDumbTerminalsAreToldBeforeTheStart) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  Pane pane("stty cols 79 rows 25; " + Program + " 2> $(dirname $0)/errors");
-  EXPECT_EQ(pane.wait_status(5), "2");
-  EXPECT_NE(pane.file("errors").find("at least 80x25"), std::string::npos) << pane.file("errors");
+  struct Case {
+    const char* setup;
+    const char* says;
+  } cases[] = {
+      {"stty cols 79 rows 25", "need 80x24, the terminal is 79x25: enlarge it or use --window"},
+      {"stty cols 80 rows 23", "need 80x24, the terminal is 80x23: enlarge it or use --window"},
+      {"export TERM=dumb", "TERM=dumb cannot place the cursor: use --window"},
+  };
+  for (const Case& c : cases) {
+    Pane pane(std::string(c.setup) + "; " + Program + " 2> $(dirname $0)/errors");
+    EXPECT_EQ(pane.wait_status(5), "2") << c.setup;
+    std::string errors = pane.file("errors");
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), std::string::npos) << "one line: " << errors;
+  }
 }
 
-// Waits until the pane shows text containing `what`; the capture then.
-std::string wait_for(Pane& pane, const std::string& what, double timeout) {
-  auto until = Clock::now() + std::chrono::duration<double>(timeout);
-  std::string shown;
-  while (Clock::now() < until) {
-    shown = pane.capture();
-    if (shown.find(what) != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return shown;
+// At 80 x 24 the show plays with the page's bottom row hidden, and says so
+// in one line when it ends; the menu's own run (music chosen, no device
+// here or there) prints nothing about sound when the sound is off.
+TEST(LiveTerminal, EightyByTwentyFourPlaysAndSaysTheBottomRowWasHidden) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Pane pane("stty cols 80 rows 24; " + Program + " 2> $(dirname $0)/errors");
+  ASSERT_GT(pane.program_pid(5), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  pane.keys("Escape");
+  EXPECT_EQ(pane.wait_status(5), "0");
+  EXPECT_EQ(pane.file("errors"), "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden");
 }
+
+// Shrunk below 80 x 24 mid-show, the pane shows one line of notice instead
+// of a cropped page, and the page again once it is large enough.
+TEST(LiveTerminal, ShrinkingShowsANoticeUntilLargeEnough) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Pane pane(80, 25);
+  pane.keys(std::string("'") + LUMO_PROGRAM + " --terminal' Enter");
+  ASSERT_NE(wait_for_text(pane, "Simulari Lumotuuri Demo", 5).find("Simulari"), std::string::npos);
+  pane.resize(60, 20);
+  std::string small = pane_text(wait_for_text(pane, "Enlarge", 3));
+  EXPECT_EQ(small, "Enlarge the terminal to 80x24 (now 60x20) or press Esc");
+  pane.resize(80, 25);
+  std::string again = wait_for_text(pane, "Simulari Lumotuuri Demo", 3);
+  EXPECT_NE(again.find("Simulari Lumotuuri Demo"), std::string::npos);
+  EXPECT_EQ(again.find("Enlarge"), std::string::npos);
+  pane.keys("Escape");
+}
+
+// The text of the line of a capture that contains `what`, or "".
+std::string line_with(const std::string& captured, const std::string& what) {
+  std::istringstream in(captured);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(what) != std::string::npos) return strip_right(line);
+  return "";
+}
+
+// --play-tune live: the tracker page at once (no menu), Space pauses and
+// stops the clock, Space again plays on, and --seconds ends it.
+TEST(LiveTerminal, TunePlayerShowsWhatPlaysAndPauses) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string program = LUMO_PROGRAM;
+  Pane pane(program + " --export-tune=$(dirname $0)/t.rad && " + program +
+            " --terminal --play-tune=$(dirname $0)/t.rad --seconds=3 2> $(dirname $0)/errors");
+  std::string shown = wait_for_text(pane, "Line  ", 5);
+  EXPECT_NE(shown.find("lumotuuri - tune player"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Simulari Lumotuuri Demo"), std::string::npos) << "the show's menu: " << shown;
+  EXPECT_NE(line_with(shown, "Order").find("Pattern"), std::string::npos) << shown;
+  pane.keys("Space");
+  std::string paused = wait_for_text(pane, "PAUSED", 3);
+  std::string time_then = line_with(paused, "Time");
+  ASSERT_NE(time_then.find("PAUSED"), std::string::npos) << paused;
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(line_with(pane.capture(), "Time"), time_then);  // the clock stands
+  EXPECT_EQ(pane.file("status"), "");                      // and the end waits
+  pane.keys("Space");
+  EXPECT_EQ(pane.wait_status(6), "0");
+}
+
+// Without music (the argument n) a missing sound device is not mentioned;
+// with music any line about it fits in 80 columns.
+TEST(LiveTerminal, TheNoSoundLineOnlyWithMusicAndShort) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* choice : {"n", "a"}) {
+    Pane pane(std::string(LUMO_PROGRAM) + " --terminal " + choice + " 2> $(dirname $0)/errors");
+    ASSERT_GT(pane.program_pid(5), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    pane.keys("Escape");
+    EXPECT_EQ(pane.wait_status(5), "0") << choice;
+    std::string errors = pane.file("errors");
+    if (std::string(choice) == "n") {
+      EXPECT_EQ(errors, "");
+    }
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+  }
+}
+
 
 // The sound menu waits for its key as long as it takes, so its page stays
 // still: the screen before and after a suspension, or a resize, can be
@@ -271,10 +365,10 @@ TEST(LiveTerminal, SuspendAndResumeRedrawTheScreen) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string before = pane_text(wait_for(pane, MenuLine, 5));
+  std::string before = pane_text(wait_for_text(pane, MenuLine, 5));
   ASSERT_NE(before.find(MenuLine), std::string::npos);
   pane.keys("C-z");
-  std::string stopped = wait_for(pane, "Stopped", 5);
+  std::string stopped = wait_for_text(pane, "Stopped", 5);
   EXPECT_NE(stopped.find("Stopped"), std::string::npos) << stopped;
   EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");  // the shell's screen
   pane.keys("'fg' Enter");
@@ -285,7 +379,7 @@ TEST(LiveTerminal, SuspendAndResumeRedrawTheScreen) {
   pane.keys("Escape");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   pane.keys("'echo resumed=$?' Enter");  // fg gives the status of the job
-  std::string after = wait_for(pane, "resumed=0", 5);
+  std::string after = wait_for_text(pane, "resumed=0", 5);
   EXPECT_NE(after.find("resumed=0"), std::string::npos) << after;
 }
 
@@ -293,7 +387,7 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'clear; ") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string small = pane_text(wait_for(pane, MenuLine, 5));
+  std::string small = pane_text(wait_for_text(pane, MenuLine, 5));
   ASSERT_NE(small.find(MenuLine), std::string::npos);
   // Larger: the same page, centred, with blank all around.
   pane.resize(100, 31);

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "program/terminal/term_keys.h"
 #include "program/window/window_keys.h"
@@ -22,7 +24,9 @@
 #include "program/session.h"
 #include "program/terminal/term_paint.h"
 #include "machines/pc/pc.h"
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
+#include "devices/video/scale.h"
 
 namespace frontend {
 namespace {
@@ -48,15 +52,46 @@ void wake() {
   SDL_PushEvent(&e);
 }
 
+// Two ways to the screen.  With a GPU the 720 x 400 picture goes up as a
+// texture and the GPU scales it (to a whole-multiple render target, then
+// smoothed down to the window).  Without one (SDL's software renderer, or
+// OpenGL drawn by a software rasteriser such as Mesa's llvmpipe on a
+// virtual display) that costs a core: the picture is then scaled once per
+// new picture on the CPU by the sharp scaler into a streaming texture of
+// the window's size, and the renderer only copies it pixel for pixel.
 struct Video {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;  // 720 x 400, streamed
+  SDL_Texture* picture = nullptr;  // 720 x 400, streamed (GPU scaling)
   SDL_Texture* scaled = nullptr;   // the whole-multiple copy, a render target
   int scaled_x = 0, scaled_y = 0;  // its multiples
+  bool own_scaling = false;        // no GPU: the CPU scales into `window_sized`
+  SDL_Texture* window_sized = nullptr;  // the output's size, streamed
+  std::unique_ptr<video::SharpScaler> scaler;
 };
 
+// True when the renderer draws on the CPU: SDL's software renderer, or
+// OpenGL whose renderer string names a software rasteriser.  The renderer's
+// GL context is current right after it is made.
+bool draws_on_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int GlRenderer = 0x1F01;  // GL_RENDERER
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(GlRenderer);
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(text, software)) return true;
+  return false;
+}
+
 void close_video(Video& v) {
+  if (v.window_sized) SDL_DestroyTexture(v.window_sized);
   if (v.scaled) SDL_DestroyTexture(v.scaled);
   if (v.picture) SDL_DestroyTexture(v.picture);
   if (v.renderer) SDL_DestroyRenderer(v.renderer);
@@ -81,6 +116,18 @@ bool open_video(Video& v) {
   v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
   if (!v.renderer) return false;
+  if (draws_on_cpu(v.renderer)) {
+    // SDL's own software renderer copies a texture to the window with a
+    // plain blit, cheaper than a software GL draw.
+    // The window's own framebuffer (shared memory on X11), not one drawn
+    // through OpenGL again.
+    SDL_DestroyRenderer(v.renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!v.renderer) return false;
+    v.own_scaling = true;
+    v.scaler = std::make_unique<video::SharpScaler>();
+  }
   v.picture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 video::FrameWidth, video::FrameHeight);
   if (!v.picture) return false;
@@ -96,6 +143,42 @@ SDL_Rect picture_rect(int out_w, int out_h) {
     w = out_h * 4 / 3;
   }
   return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+// Without a GPU: the frame scaled by the CPU into the window-sized texture
+// when it is new or the window's size has changed, then copied 1:1.
+// False when that cannot be done (an output beyond the scaler's limit, no
+// texture), so that the caller draws through the picture texture instead.
+bool present_scaled_on_cpu(Video& v, const video::Frame& frame, bool new_frame) {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h);
+  bool resized = out_w != v.scaler->width() || out_h != v.scaler->height() || !v.window_sized;
+  if (resized) {
+    if (v.window_sized) SDL_DestroyTexture(v.window_sized);
+    v.window_sized = nullptr;
+    if (!v.scaler->set_size(out_w, out_h)) return false;
+    v.window_sized = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       out_w, out_h);
+    if (!v.window_sized) return false;
+  }
+  if (new_frame || resized) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(v.window_sized, nullptr, &pixels, &pitch) != 0) return false;
+    if (pitch == out_w * 4) {
+      v.scaler->scale(frame.pixels, static_cast<uint32_t*>(pixels));
+    } else {
+      std::vector<uint32_t> rows(std::size_t(out_w) * std::size_t(out_h));
+      v.scaler->scale(frame.pixels, rows.data());
+      for (int y = 0; y < out_h; ++y)
+        std::memcpy(static_cast<uint8_t*>(pixels) + std::size_t(y) * std::size_t(pitch),
+                    rows.data() + std::size_t(y) * std::size_t(out_w), std::size_t(out_w) * 4);
+    }
+    SDL_UnlockTexture(v.window_sized);
+  }
+  SDL_RenderCopy(v.renderer, v.window_sized, nullptr, nullptr);
+  SDL_RenderPresent(v.renderer);
+  return true;
 }
 
 // Draws the picture texture into the window: repeated to whole multiples,
@@ -247,8 +330,11 @@ int run_window(const Options& options, bool may_fall_back) {
 
   auto screen = std::make_unique<video::Screen>();
   auto frame = std::make_unique<video::Frame>();
+  std::unique_ptr<video::GentleFilter> gentle;
+  if (options.gentle) gentle = std::make_unique<video::GentleFilter>();
   KeyDecoder text_decoder;
   bool have_screen = false, dirty = true;
+  bool new_picture = true;  // the frame must be rendered again before it is shown
   bool shown_phase = true;
   Uint64 start = SDL_GetPerformanceCounter();
   auto seconds = [&] { return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency()); };
@@ -285,18 +371,24 @@ int run_window(const Options& options, bool may_fall_back) {
     }
     if (session_take_picture(*screen)) {
       have_screen = true;
-      dirty = true;
+      dirty = new_picture = true;
     }
     print_notices();
     bool phase = video::blink_phase_at(seconds());
-    if (blinking && phase != shown_phase) dirty = true;
+    if (blinking && phase != shown_phase) dirty = new_picture = true;
+    // A softened picture is filtered again at every refresh until it is
+    // the screen's own.
+    if (gentle && !gentle->settled()) dirty = new_picture = true;
     if (dirty && have_screen && seconds() >= next_present) {
       last_present = seconds();
       shown_phase = phase;
-      video::render_screen(*screen, phase, *frame);
-      SDL_UpdateTexture(v.picture, nullptr, frame->pixels, video::FrameWidth * 4);
-      present(v);
-      dirty = false;
+      if (new_picture) {
+        video::render_screen(*screen, phase, *frame);
+        if (gentle) gentle->filter(frame->pixels, std::size(frame->pixels), seconds());
+        SDL_UpdateTexture(v.picture, nullptr, frame->pixels, video::FrameWidth * 4);
+      }
+      if (!v.own_scaling || !present_scaled_on_cpu(v, *frame, new_picture)) present(v);
+      dirty = new_picture = false;
     }
   }
   int status = session_finish();
