@@ -26,12 +26,15 @@ bool parse_frame(const std::string& text, int& frame, std::string& error) {
   return true;
 }
 
-// True if path ends in ".png", in any case.
-bool png_name(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  for (char& c : end) c = char(c | 0x20);
-  return end == ".png";
+// True if the file name of path has an extension other than ".png" (in any
+// case): a name without one (a device, a pipe) is written as PNG too.
+bool other_than_png(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = char(c | 0x20);
+  return extension != ".png";
 }
 
 bool parse_shot(const std::string& value, Options& o, std::string& error) {
@@ -43,7 +46,7 @@ bool parse_shot(const std::string& value, Options& o, std::string& error) {
   Shot shot;
   std::string frame = value.substr(0, colon);
   shot.path = value.substr(colon + 1);
-  if (!png_name(shot.path)) {
+  if (other_than_png(shot.path)) {
     error = "--shot writes PNG pictures only: name the file FILE.png, not '" + shot.path + "'";
     return false;
   }

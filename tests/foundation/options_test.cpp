@@ -136,7 +136,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--headless", "--keys=1", "a"}, "which 'a' skips"},
       {{"--headless", "--keys=enter,90:esc", "No"}, "which 'No' skips"},
       {{"--headless", "--shot=10:x.jpg"}, "PNG pictures only"},
-      {{"--headless", "--shot=10:png"}, "PNG pictures only"},
+      {{"--headless", "--shot=10:dir.png/x.gif"}, "PNG pictures only"},
       {{"--cga=quadrants"}, "'blocks' or 'sextants'"},
       {{"--gentle=1"}, "takes no value"},
       {{"--version=2"}, "takes no value"},
@@ -185,6 +185,8 @@ TEST(Options, AcceptedNamesAndMenuKeys) {
   const std::vector<const char*> accepted[] = {
       {"--headless", "--shot=10:x.PNG"},
       {"--headless", "--shot=start:dir/a.b.png"},
+      {"--headless", "--shot=20:/dev/stdout"},  // no extension: PNG
+      {"--headless", "--shot=20:dir.v2/picture"},
       {"--headless", "--keys=1"},
       {"--headless", "--keys=1", "x"},
       {"--headless", "--keys=100:esc", "a"},  // a key during the show, not for the menu

@@ -91,7 +91,9 @@ TEST(TuneView, PageShowsPositionChannelsAndThePatternAroundTheLine) {
   uint8_t page[frontend::TunePageBytes];
   frontend::draw_tune_view(p, tune, page);
 
-  EXPECT_EQ(row_text(page, 2), " Tune song.rad");
+  EXPECT_EQ(row_text(page, 0), "Playing song.rad");
+  for (int c = 0; c < 80; ++c) EXPECT_EQ(attr(page, 0, c), 0x1F) << c;
+  EXPECT_EQ(row_text(page, 2), " Space pauses   Esc ends");
   EXPECT_EQ(row_text(page, 3), " Order   3/12   Pattern  2   Line  5   Speed 6   Time 1:15.2");
   EXPECT_EQ(row_text(page, 6).substr(0, 7), "    C#4");
   EXPECT_EQ(row_text(page, 7).substr(0, 11), "    \xDC\xDC\xDC\xDC\xDC\xDC\xDC");  // a full level bar
@@ -117,8 +119,13 @@ TEST(TuneView, PausedAndBeforeTheFirstLine) {
   TunePosition p;
   p.pattern = 2;
   p.paused = true;
+  p.file = "a.rad";
   uint8_t page[frontend::TunePageBytes];
-  frontend::draw_tune_view(p, tune, page);
+  for (double hz : {18.2065, 49.9992}) {
+    p.tick_hz = hz;
+    frontend::draw_tune_view(p, tune, page);
+    EXPECT_EQ(row_text(page, 0), hz < 20 ? "Playing a.rad at 18.2 Hz" : "Playing a.rad at 50 Hz");
+  }
   std::string position = row_text(page, 3);
   EXPECT_NE(position.find("Line --"), std::string::npos) << position;
   EXPECT_NE(position.find("PAUSED"), std::string::npos) << position;

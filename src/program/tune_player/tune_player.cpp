@@ -1,6 +1,7 @@
 // tune_player.cpp - playing a RAD file instead of the show.
 #include "program/tune_player/tune_player.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "music/opl.h"
@@ -177,14 +178,14 @@ void tune_player_program(int seconds) {
   interrupts_on();
   if (divisor != StandardDivisor) set_timer_divisor(divisor);
 
-  // The end: the last tick played is the last one that begins before the
-  // time asked for (a tick's writes sound from the end of its period).
-  const double end_cycles = seconds * pc::PitClockHz;
+  // The end: after as many ticks as the seconds hold, to the nearest.  A
+  // recording of the run ends at the seconds exactly (tune_player_end_seconds).
+  const uint64_t end_ticks = uint64_t(std::llround(seconds * pc::PitClockHz / divisor));
   uint64_t drawn = 0;
   bool reached = false;
   for (;;) {
     interrupts_off();
-    reached = seconds && double(played_cycles + divisor) >= end_cycles;
+    reached = seconds && ticks_played >= end_ticks;
     uint64_t ticks = ticks_played;
     interrupts_on();
     if (reached) break;

@@ -16,9 +16,9 @@
 // handler whenever a standard period of 65536 cycles has gone by, so that
 // the time of day still runs at 18.2 Hz, as a DOS player does.
 //
-// Length.  With seconds given, the last tick played is the last one that
-// begins before that time, so a recording of the run ends exactly there
-// (tune_player_end_seconds).
+// Length.  With seconds given, the player plays that many seconds of ticks
+// (rounded to the nearest tick), and a recording of the run is cut to the
+// seconds exactly (tune_player_end_seconds).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // tune_view.cpp - drawing the tune player's page.
 #include "program/tune_player/tune_view.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,7 +27,7 @@ constexpr uint8_t BarAttr = 0x0A;
 constexpr uint8_t PausedAttr = 0x4F;  // white on red
 
 // Rows of the page (see tune_view.h).
-constexpr int TitleRow = 0, FileRow = 2, PositionRow = 3, HeadRow = 5, NoteRow = 6, BarRow = 7;
+constexpr int TitleRow = 0, KeysRow = 2, PositionRow = 3, HeadRow = 5, NoteRow = 6, BarRow = 7;
 constexpr int FirstPatternRow = 9, PatternRows = 15;
 // Columns: the line number, then a cell of eight columns per channel.
 constexpr int CellLeft = 4, CellWidth = 8;
@@ -229,17 +230,20 @@ void draw_tune_view(const TunePosition& p, const TuneBytes& t, uint8_t* bytes) {
   Page page(bytes);
   page.clear();
   page.fill(TitleRow, TitleAttr);
-  page.text(TitleRow, 1, "lumotuuri - tune player", TitleAttr);
-  page.text(TitleRow, 51, "Space pauses     Esc ends", TitleAttr);
-  int c = page.text(FileRow, 1, "Tune ", LabelAttr);
-  char file[72];
-  std::snprintf(file, sizeof file, "%s", p.file);
-  page.text(FileRow, c, file, ValueAttr);
+  char title[96];
+  std::snprintf(title, sizeof title, "Playing %s", p.file);
+  int c = page.text(TitleRow, 0, title, TitleAttr);
   if (p.tick_hz > 0) {
+    // The rate to a tenth, without the tenth when it is whole: 50 Hz, 18.2 Hz.
+    double tenths = std::round(p.tick_hz * 10) / 10;
     char rate[32];
-    std::snprintf(rate, sizeof rate, "%.1f Hz", p.tick_hz);
-    page.text(FileRow, page.text(FileRow, 58, "Ticks ", LabelAttr), rate, ValueAttr);
+    std::snprintf(rate, sizeof rate, tenths == std::floor(tenths) ? " at %.0f Hz" : " at %.1f Hz", tenths);
+    page.text(TitleRow, c, rate, TitleAttr);
   }
+  int k = page.text(KeysRow, 1, "Space", ValueAttr);
+  k = page.text(KeysRow, k, " pauses   ", LabelAttr);
+  k = page.text(KeysRow, k, "Esc", ValueAttr);
+  page.text(KeysRow, k, " ends", LabelAttr);
   draw_position(page, p);
   draw_channels(page, p);
   draw_pattern(page, p, t);

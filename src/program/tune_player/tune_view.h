@@ -6,8 +6,8 @@
 //
 // The page (character, attribute; 160 bytes a row) is the one the show
 // draws into, so the window and the terminal show it in the show's own
-// font and colours.  Rows: 0 a title bar with the keys, 2 the file and the
-// tick rate, 3 the
+// font and colours.  Rows: 0 a title bar, "Playing FILE at RATE", 2 the
+// keys, 3 the
 // position (order, pattern, line, speed, time, paused), 5 to 7 the nine
 // channels (the note each sounds and a bar of its carrier's level), 9 to 23
 // fifteen lines of the playing pattern around the line that plays,

@@ -2,53 +2,26 @@
 // of a tune played headless, and what the command line refuses.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "tests/program/run_program.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using testrun::Folder;
+using testrun::run;
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string scratch(const std::string& name) {
-  return "/tmp/lumo-program-" + std::to_string(getpid()) + "-" + name;
-}
-
-// Runs the program with arguments (shell words) and standard input from
-// /dev/null; its status and both outputs.
-Outcome run(const std::string& arguments) {
-  std::string out = scratch("out"), err = scratch("err");
-  std::string command = std::string(LUMO_PROGRAM) + " " + arguments + " < /dev/null > " + out + " 2> " + err;
-  int raw = std::system(command.c_str());
-  Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
-
-TEST(Program, HelpAndVersion) {
-  Outcome help = run("--help");
+TEST(Usage, HelpAndVersion) {
+  auto help = run("$PROGRAM --help < /dev/null");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: lumotuuri", 0), 0u) << help.out;
-  Outcome h = run("-h");
+  auto h = run("$PROGRAM -h < /dev/null");
   EXPECT_EQ(h.status, 0);
   EXPECT_EQ(h.out, help.out);
-  Outcome version = run("--version");
+  auto version = run("$PROGRAM --version < /dev/null");
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(std::regex_match(version.out, std::regex("lumotuuri [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
   EXPECT_EQ(version.err, "");
@@ -56,8 +29,9 @@ TEST(Program, HelpAndVersion) {
 
 // Refusals: one line naming what to do, the usage hint, status 2, and
 // nothing written.
-TEST(Program, RefusalsSayWhatToDo) {
-  std::string shot = scratch("x.jpg");
+TEST(Usage, RefusalsSayWhatToDo) {
+  Folder folder;
+  std::string shot = folder / "x.jpg";
   struct Case {
     std::string arguments, says;
   } cases[] = {
@@ -67,7 +41,7 @@ TEST(Program, RefusalsSayWhatToDo) {
       {"--headless --shot=10:" + shot + " n", "PNG pictures only"},
   };
   for (const Case& c : cases) {
-    Outcome r = run(c.arguments);
+    auto r = run("$PROGRAM " + c.arguments + " < /dev/null");
     EXPECT_EQ(r.status, 2) << c.arguments;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Try 'lumotuuri --help' for more information.\n");
@@ -77,17 +51,19 @@ TEST(Program, RefusalsSayWhatToDo) {
 
 // The WAV of a tune played headless for N seconds is N seconds long to the
 // sample, also beyond the show's length.
-TEST(Program, HeadlessTuneIsExactlyAsLongAsAsked) {
-  std::string tune = scratch("t.rad"), wav = scratch("t.wav");
-  ASSERT_EQ(run("--export-tune=" + tune).status, 0);
+TEST(Usage, HeadlessTuneIsExactlyAsLongAsAsked) {
+  Folder folder;
+  std::string tune = folder / "t.rad", wav = folder / "t.wav";
+  ASSERT_EQ(run("$PROGRAM --export-tune=" + tune).status, 0);
   struct Case {
     int seconds, rate;
   } cases[] = {{5, 0}, {5, 44100}, {1, 8000}, {504, 0}, {600, 0}};
   for (const Case& c : cases) {
     std::string rate = c.rate ? " --rate=" + std::to_string(c.rate) : "";
-    Outcome r = run("--headless --play-tune=" + tune + " --seconds=" + std::to_string(c.seconds) + " --wav=" + wav + rate);
+    auto r = run("$PROGRAM --headless --play-tune=" + tune + " --seconds=" + std::to_string(c.seconds) +
+                 " --wav=" + wav + rate);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string bytes = read_file(wav);
+    std::string bytes = testrun::contents(wav);
     ASSERT_GE(bytes.size(), 44u);
     uint32_t rate_in_file = uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 | uint8_t(bytes[26]) << 16 |
                             uint32_t(uint8_t(bytes[27])) << 24;
@@ -95,8 +71,6 @@ TEST(Program, HeadlessTuneIsExactlyAsLongAsAsked) {
     EXPECT_EQ(rate_in_file, expected_rate);
     EXPECT_EQ((bytes.size() - 44) / 2, uint64_t(c.seconds) * expected_rate) << c.seconds << " s at " << c.rate;
   }
-  std::remove(tune.c_str());
-  std::remove(wav.c_str());
 }
 
 }  // namespace
