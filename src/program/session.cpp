@@ -140,7 +140,8 @@ bool session_done() {
 }
 
 int session_finish() {
-  if (cpu.joinable()) cpu.join();
+  // Not on the CPU thread itself (a lost display met there first).
+  if (cpu.joinable() && cpu.get_id() != std::this_thread::get_id()) cpu.join();
   live_audio_close();
   pc::set_event_hook(nullptr);
   wake_frontend = nullptr;

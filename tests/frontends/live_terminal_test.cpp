@@ -322,7 +322,7 @@ TEST(LiveTerminal, TunePlayerShowsWhatPlaysAndPauses) {
   Pane pane(program + " --export-tune=$(dirname $0)/t.rad && " + program +
             " --terminal --play-tune=$(dirname $0)/t.rad --seconds=3 2> $(dirname $0)/errors");
   std::string shown = wait_for_text(pane, "Line  ", 5);
-  EXPECT_NE(shown.find("lumotuuri - tune player"), std::string::npos) << shown;
+  EXPECT_NE(line_with(shown, "Playing").find("t.rad at 18.2 Hz"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Simulari Lumotuuri Demo"), std::string::npos) << "the show's menu: " << shown;
   EXPECT_NE(line_with(shown, "Order").find("Pattern"), std::string::npos) << shown;
   pane.keys("Space");

@@ -261,6 +261,10 @@ bool visible_driver(const char* name) {
 bool session_running = false;
 
 void on_display_lost() {
+  // Xlib may meet the loss on a second thread too (the CPU thread's wake-up
+  // event goes through the same connection): the first one ends the show.
+  static std::atomic<bool> handled{false};
+  if (handled.exchange(true)) return;
   std::fprintf(stderr, "lumotuuri: the connection to the display was lost\n");
   pc::request_break(0);
   if (session_running) session_finish();
