@@ -3,15 +3,18 @@
 //
 //   node bench/page/page_cpu.js build/page/lumotuuri.html [SECONDS] [WIDTHxHEIGHT]
 //
+// SECONDS 125 measures the whole show; the first 30 s are its opening,
+// whose pictures mostly stand still.
+//
 // Opens the page from file:// in a window of WIDTHxHEIGHT (960x720), starts
 // the show with music by a click on the picture, and prints:
 //   - the page's size in bytes;
 //   - the time from the click to the first picture of the show drawn on
 //     the canvas (as the page measures it, and as the bench sees it);
 //   - the CPU time of all of Chromium's processes over SECONDS (30) of the
-//     show, per second of show, as a share of one core, with the page's own
-//     process (the renderer) on its own line, and the same for SECONDS of
-//     the page at the menu (what Chromium costs doing nothing);
+//     show, per second of show, as a share of one core, by kind of
+//     process, and the same for 10 s of the page at the menu (what
+//     Chromium costs with the page doing nothing);
 //   - the time the page's own code took (the page's stats.workMs);
 //   - what the live run saw: underruns, pictures drawn, the largest skew.
 // LUMO_CHROMIUM_FLAGS adds flags to Chromium's command line.
@@ -96,9 +99,10 @@ async function main() {
     await page.waitForFunction(() => window.lumoPage && window.lumoPage.stats.state === 'menu');
     const pid = browserPid || process.pid;
 
+    const idle = Math.min(seconds, 10);
     let before = cpuTree(pid);
-    await page.waitForTimeout(seconds * 1000);
-    report(`at the menu, ${seconds} s`, spent(before, cpuTree(pid)), seconds);
+    await page.waitForTimeout(idle * 1000);
+    report(`at the menu, ${idle} s`, spent(before, cpuTree(pid)), idle);
 
     const clicked = Date.now();
     await page.mouse.click(width / 2, height / 2);

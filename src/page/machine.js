@@ -142,6 +142,8 @@ class LumoMachine {
     this.scaledHeight = height;
     return true;
   }
+  // True when renderScaled(p) would give what it gave last.
+  scaledIsCurrent(p) { return this.exports.lumo_scaled_is_current(p) === 1; }
   renderScaled(p) {
     const at = this.exports.lumo_render_scaled(p);
     return new Uint8ClampedArray(this.memory(), at, this.scaledWidth * this.scaledHeight * 4);

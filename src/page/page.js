@@ -108,6 +108,8 @@
   }
 
   // Runs the machine until it idles; notes when the show starts and ends.
+  // Outside the show the live screen is drawn, so any run may change it;
+  // in the show the picture follows the audio clock by itself.
   function runMachine() {
     const result = machine.run();
     if (machine.timerState() === 1 && stats.state === 'menu') setState('show');
@@ -115,8 +117,10 @@
       finishSound();
       setState('ended');
     }
-    dirty = true;
-    wake();
+    if (stats.state !== 'show') {
+      dirty = true;
+      wake();
+    }
   }
 
   // --- Sound and the clock -----------------------------------------------------
@@ -155,6 +159,9 @@
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       });
       node.connect(context.destination);
+      // Quiet until a gesture starts the show (a browser may have let the
+      // context run at once).
+      if (stats.state !== 'show') context.suspend();
       audio = { context, node, rate: context.sampleRate, generation: 0, clock: null };
       resetAudioClock();
       node.port.onmessage = (e) => {
@@ -321,7 +328,7 @@
     const p = machine.pictureAt(stats.state === 'show' ? heardSample() : 0);
     const ticks = machine.pictureTicks(p);
     if (!dirty && p === drawn.picture && ticks === drawn.ticks) return;
-    dirty = !renderPicture(machine, p, screen);
+    if (dirty || !machine.scaledIsCurrent(p)) dirty = !renderPicture(machine, p, screen);
     drawn = { picture: p, ticks };
     if (stats.state === 'show') notePicture(ticks);
   }
@@ -354,6 +361,8 @@
 
   function setState(state) {
     stats.state = state;
+    dirty = true;
+    wake();
     document.getElementById('text').textContent = HowTo[state];
     buttons.end.hidden = !(state === 'show' && matchMedia('(pointer: coarse)').matches);
     buttons.again.hidden = state !== 'ended';

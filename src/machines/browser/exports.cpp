@@ -39,6 +39,16 @@ video::GentleFilter gentle;          // softened flashes, when asked for
 bool gentle_on = false;
 video::SharpScaler scaler;           // the picture at the canvas's size
 std::vector<uint32_t> scaled;        // its output, then RGBA
+video::Screen scaled_screen;         // what `scaled` shows, when scaled_valid
+bool scaled_blink = false;
+bool scaled_valid = false;
+
+bool same_screen(const video::Screen& a, const video::Screen& b) {
+  if (a.mode != b.mode || a.bright_background != b.bright_background) return false;
+  for (uint32_t i = 0; i < VideoMemorySize; ++i)
+    if (a.memory[i] != b.memory[i]) return false;
+  return true;
+}
 
 // 0x00RRGGBB to the bytes R, G, B, 255 in memory (little-endian words),
 // what a canvas's ImageData holds.
@@ -138,7 +148,19 @@ LUMO_EXPORT(lumo_render) uint32_t lumo_render(const browser::Picture* p) {
 LUMO_EXPORT(lumo_set_scaled_size) int lumo_set_scaled_size(int width, int height) {
   if (!scaler.set_size(width, height)) return 0;
   scaled.assign(std::size_t(width) * std::size_t(height), 0);
+  scaled_valid = false;
   return 1;
+}
+
+// 1 when lumo_render_scaled would give, for picture p, exactly what it gave
+// last (the same video memory, mode, background setting and blink phase, at
+// the same size, with the flash-softening filter off or settled): the page
+// then leaves the canvas as it is.  Most pictures of the scenes without a
+// moving effect are such repeats.
+LUMO_EXPORT(lumo_scaled_is_current) int lumo_scaled_is_current(const browser::Picture* p) {
+  if (!scaled_valid || (gentle_on && !gentle.settled())) return 0;
+  bool blink = video::blink_phase_at(seconds_at(p->sample));
+  return blink == scaled_blink && same_screen(p->screen, scaled_screen) ? 1 : 0;
 }
 
 // Draws picture p as lumo_render does, then scales it sharply to the size
@@ -149,10 +171,16 @@ LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Pictu
   render_picture(p);
   scaler.scale(frame.pixels, scaled.data());
   to_rgba(scaled.data(), scaled.size());
+  scaled_screen = p->screen;
+  scaled_blink = video::blink_phase_at(seconds_at(p->sample));
+  scaled_valid = true;
   return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
 
-LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) { gentle_on = on != 0; }
+LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) {
+  gentle_on = on != 0;
+  scaled_valid = false;
+}
 LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() { return !gentle_on || gentle.settled() ? 1 : 0; }
 
 // --- Sound -------------------------------------------------------------------
