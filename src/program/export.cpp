@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data.h"
+#include "machines/dos/image.h"
 #include "machines/pc/pc.h"
 #include "program/files/output.h"
 
@@ -59,6 +60,31 @@ int export_files(const std::string& dir, const std::string& tune_path) {
   }
   if (ok && !pc::break_reason()) return 0;
   outputs.clear();  // every temporary removed
+  if (created) rmdir(dir.c_str());
+  if (int sig = pc::break_reason()) return 128 + sig;
+  std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+  return 1;
+}
+
+int export_dos(const std::string& dir) {
+  if (DosImageSize == 0) {
+    std::fprintf(stderr, "lumotuuri: this build has no DOS program (it was configured with LUMO_DOS=OFF)\n");
+    return 1;
+  }
+  std::string error;
+  bool created = false;
+  if (!make_folder(dir, created, error)) {
+    std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
+    return 1;
+  }
+  std::string path = (dir.back() == '/' ? dir : dir + "/") + "LUMO.COM";
+  bool ok;
+  {
+    files::Output out;  // a temporary until committed; removed otherwise
+    ok = out.open(path, error, false) && out.write(DosImage, DosImageSize) && !pc::break_reason() &&
+         out.commit(error);
+  }
+  if (ok && !pc::break_reason()) return 0;
   if (created) rmdir(dir.c_str());
   if (int sig = pc::break_reason()) return 128 + sig;
   std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());

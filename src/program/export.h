@@ -14,4 +14,10 @@ namespace frontend {
 // signal n, with nothing written.
 int export_files(const std::string& dir, const std::string& tune_path);
 
+// Writes the DOS program, the LUMO.COM built with this program, to
+// DIR/LUMO.COM, creating DIR but not its missing parents.  Returns 0; 1 with
+// a one-line message when it cannot be written or this build has no DOS
+// program (LUMO_DOS=OFF); 128 + n after signal n, with nothing written.
+int export_dos(const std::string& dir);
+
 }  // namespace frontend

@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   if (options.audio_device == "list") return frontend::live_audio_list();
   // From here on a signal ends the run through its way out (signals.h).
   frontend::catch_signals();
+  if (!options.export_dos.empty()) {
+    int status = frontend::export_dos(options.export_dos);
+    if (status != 0 || (options.export_dir.empty() && options.export_tune.empty())) return status;
+  }
   if (!options.export_dir.empty() || !options.export_tune.empty())
     return frontend::export_files(options.export_dir, options.export_tune);
   if (!options.play_tune.empty()) {

@@ -199,6 +199,11 @@ const OptionRule Rules[] = {
        o.export_dir = v;
        return true;
      }},
+    {"export-dos", Takes::Value,
+     [](const std::string& v, Options& o, std::string&) {
+       o.export_dos = v;
+       return true;
+     }},
 };
 
 // The video's options: --record alone among the outputs, and --fps and
@@ -425,6 +430,7 @@ Options:
   --seconds=N            ... or for N seconds (needed with --headless)
   --export-tune=FILE.rad write the show's tune as a RAD file and exit
   --export-data=DIR      write each embedded data item to DIR/NAME.bin
+  --export-dos=DIR       write the DOS program, DIR/LUMO.COM, and exit
   -h, --help             show this text
   --version              show the program's version
 

@@ -58,6 +58,7 @@ struct Options {
   std::vector<ScriptedKey> keys;
   std::string export_dir;
   std::string export_tune;  // write the embedded tune as a RAD file
+  std::string export_dos;   // write the DOS program LUMO.COM into this folder
   std::string play_tune;    // play this RAD file instead of the show
   int seconds = 0;          // how long --play-tune plays; 0: until Esc
   std::string wav_path;     // headless: the sound as a WAV file

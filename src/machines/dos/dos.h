@@ -115,7 +115,13 @@ constexpr uint32_t TimingMarkTicks = 728;
 }  // namespace dos
 
 // Defined by start.S, in the data segment.
+// The sizes of the two stacks (start.S's MainStackSize and IrqStackSize).
+constexpr uint32_t MainStackBytes = 2048;
+constexpr uint32_t IrqStackBytes = 1024;
+
 extern "C" {
+extern uint8_t dos_main_stack[MainStackBytes];
+extern uint8_t dos_irq_stack[IrqStackBytes];
 extern uint8_t dos_command_tail[128];
 extern void (*dos_service)();
 extern volatile uint32_t dos_interrupt_count;

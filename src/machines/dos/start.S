@@ -15,8 +15,8 @@
 
         .code16
 
-        .set MainStackSize, 2048   // bytes of the main flow's stack (deepest chain about 700)
-        .set IrqStackSize, 1024    // bytes of the service's stack (replay about 200, the BIOS chain)
+        .set MainStackSize, 2048   // bytes of the main flow's stack (dos.h: MainStackBytes)
+        .set IrqStackSize, 1024    // bytes of the service's stack (dos.h: IrqStackBytes)
         .set ShadowParagraphs, 0x400  // 16 KB
         .set AdapterSegment, 0xB800
 

@@ -25,6 +25,9 @@
 //   timer_max    the largest count read back from timer channel 0 after
 //                the show: near 65535 at the standard rate, at most 16384
 //                while the show's rate were still set
+//   main_stack, irq_stack   the most bytes of the two stacks ever used (the
+//                deepest non-zero byte; .bss starts zeroed), of 2048 and
+//                1024
 #include "boundary/machine.h"
 #include "machines/dos/dos.h"
 
@@ -81,6 +84,14 @@ uint32_t timer_count_max() {
   return most;
 }
 
+// Bytes of a zeroed stack of size bytes at base that have been written:
+// stacks grow down, so from the lowest non-zero byte to the top.
+uint32_t stack_used(const uint8_t* base, uint32_t size) {
+  uint32_t i = 0;
+  while (i < size && base[i] == 0) ++i;
+  return size - i;
+}
+
 }  // namespace
 
 void begin_timing() {
@@ -126,6 +137,8 @@ void end_timing() {
   put_line(file, "break", break_taken ? 1 : 0);
   put_line(file, "vectors", same ? 1 : 0);
   put_line(file, "timer_max", timer_count_max());
+  put_line(file, "main_stack", stack_used(dos_main_stack, MainStackBytes));
+  put_line(file, "irq_stack", stack_used(dos_irq_stack, IrqStackBytes));
   close_file(file);
 }
 
