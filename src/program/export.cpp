@@ -26,7 +26,7 @@ bool make_folder(const std::string& dir, bool& created, std::string& error) {
     return true;
   }
   int e = errno;
-  struct stat st{};
+  struct stat st {};
   if (e == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   error = "cannot create " + dir + ": " + std::strerror(e == EEXIST ? ENOTDIR : e);
   return false;
@@ -52,7 +52,8 @@ int export_files(const std::string& dir, const std::string& tune_path) {
     for (std::size_t i = 0; i < DataItemCount && ok && !pc::break_reason(); ++i)
       ok = add(folder + DataItems[i].name + ".bin", DataItems[i].bytes, DataItems[i].size, false);
   }
-  if (!tune_path.empty() && ok && !pc::break_reason()) ok = add(tune_path, RadTune, RadTuneLength, true);
+  if (!tune_path.empty() && ok && !pc::break_reason())
+    ok = add(tune_path, RadTune, RadTuneLength, true);
   if (ok && !pc::break_reason()) {
     std::vector<files::Output*> all;
     for (auto& o : outputs) all.push_back(o.get());

@@ -17,8 +17,8 @@ namespace {
 
 // The signals whose default action ends the process without a fault.
 const int EndingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
+    SIGUSR1,   SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -65,10 +65,10 @@ void on_crash_signal(int sig) {
 }
 
 void install(int sig, void (*handler)(int), int flags) {
-  struct sigaction old{};
+  struct sigaction old {};
   if (sigaction(sig, nullptr, &old) != 0) return;
   if (old.sa_handler == SIG_IGN) return;  // ignored by whoever started us
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
@@ -84,7 +84,8 @@ void catch_signals() {
   sigaltstack(&stack, nullptr);
   for (int sig : EndingSignals) install(sig, on_ending_signal, 0);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_ending_signal, 0);
-  for (int sig : CrashSignals) install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  for (int sig : CrashSignals)
+    install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
 }
 
 void arm_terminal_restore(int fd, const termios* modes, const char* bytes, std::size_t size) {

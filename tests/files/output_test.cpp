@@ -1,10 +1,11 @@
 // The shared output writer: whole files or nothing, straight through where
 // the target is not a regular file, and nothing touched that it did not
 // create.
-#include <gtest/gtest.h>
+#include "program/files/output.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,8 +19,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-#include "program/files/output.h"
 
 namespace {
 
@@ -55,15 +54,17 @@ std::string contents(const std::string& path) {
   return s.str();
 }
 
-void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void put(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 bool exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 
 mode_t type_of(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
@@ -83,7 +84,7 @@ TEST(Output, NewFileAppearsOnlyAtCommitWithTheModeOfANewFile) {
   umask(mask);
   EXPECT_EQ(contents(dir / "h.txt"), "0 3 ab\n");
   EXPECT_EQ(dir.names(), std::set<std::string>{"h.txt"});
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((dir / "h.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
@@ -196,8 +197,8 @@ TEST(Output, StandardOutputNamesWriteTheDescriptorItself) {
       dup2(fd, STDOUT_FILENO);
       files::Output out;
       std::string error;
-      bool ok = out.open(c.target, error, c.allow_dash) && out.straight() && out.write(std::string(c.target) + "\n") &&
-                out.commit(error);
+      bool ok = out.open(c.target, error, c.allow_dash) && out.straight() &&
+                out.write(std::string(c.target) + "\n") && out.commit(error);
       _exit(ok ? 0 : 1);
     }
     int status = 0;

@@ -1,6 +1,5 @@
 // Whole files in: regular files only, and an open that never waits.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,7 +52,8 @@ TEST(ReadFile, RegularFilesOnlyWithTheReasonInTheLine) {
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << c.path << ": the read did not return (status " << status << ")";
+    ASSERT_TRUE(WIFEXITED(status))
+        << c.path << ": the read did not return (status " << status << ")";
     if (c.reason)
       EXPECT_EQ(got, "error: cannot read " + c.path + ": " + c.reason);
     else

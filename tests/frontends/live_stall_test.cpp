@@ -1,9 +1,8 @@
 // The terminal frontend on a terminal that has stopped reading: a pseudo
 // terminal whose other side nobody reads, so the program's output fills it.
 // A signal still ends the show, and a program waiting for room sleeps.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -46,7 +45,8 @@ struct StalledTerminal {
       int err = open("/dev/null", O_WRONLY);
       dup2(err, STDERR_FILENO);
       // As a parent may leave it: one open file for both, non-blocking.
-      if (nonblocking_stdout) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+      if (nonblocking_stdout)
+        fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
       for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
@@ -123,7 +123,8 @@ TEST(StalledTerminal, TermEndsTheShowAndPutsTheKeyboardBack) {
     std::printf("%d bytes unread\n", unread);
     kill(t.pid, SIGTERM);
     double seconds = 0;
-    EXPECT_EQ(t.wait_exit(5, seconds), 128 + SIGTERM) << "not ended while the terminal does not read";
+    EXPECT_EQ(t.wait_exit(5, seconds), 128 + SIGTERM)
+        << "not ended while the terminal does not read";
     std::printf("ended %.3f s after SIGTERM\n", seconds);
     termios after{};
     tcgetattr(t.master, &after);

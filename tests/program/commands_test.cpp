@@ -5,7 +5,6 @@
 // finds tests only in a folder whose LUMO_TESTS is not OFF, with ctest's
 // own exit statuses (0 when it finds none, unless --no-tests=error).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -51,14 +50,18 @@ class Checkout {
  public:
   Checkout() {
     std::string source = LUMO_SOURCE_DIR;
-    run("mkdir -p scripts bin && cp '" + source + "/play.sh' '" + source + "/test.sh' . && "
-        "printf '#!/bin/sh\\n' > scripts/deps.sh && printf '#!/bin/sh\\necho fuzz >> \"$LOG\"\\n' > scripts/fuzz.sh",
+    run("mkdir -p scripts bin && cp '" + source + "/play.sh' '" + source +
+            "/test.sh' . && "
+            "printf '#!/bin/sh\\n' > scripts/deps.sh && printf '#!/bin/sh\\necho fuzz >> "
+            "\"$LOG\"\\n' > scripts/fuzz.sh",
         dir_.path());
     put(dir_ / "scripts/build.sh", FakeBuild);
     put(dir_ / "bin/ctest", FakeCtest);
     run("chmod +x play.sh test.sh scripts/*.sh bin/ctest", dir_.path());
   }
-  std::string prefix() const { return "LOG='" + (dir_ / "log") + "' PATH='" + (dir_ / "bin") + ":'\"$PATH\" "; }
+  std::string prefix() const {
+    return "LOG='" + (dir_ / "log") + "' PATH='" + (dir_ / "bin") + ":'\"$PATH\" ";
+  }
   const Folder& dir() const { return dir_; }
   std::string log() const { return contents(dir_ / "log"); }
 
@@ -69,7 +72,8 @@ class Checkout {
 TEST(Commands, PlayRunsTheProgramWhereTheUserStands) {
   Checkout c;
   Folder user;
-  testrun::Result r = run(c.prefix() + "'" + (c.dir() / "play.sh") + "' --headless --hashes=h.txt n", user.path());
+  testrun::Result r =
+      run(c.prefix() + "'" + (c.dir() / "play.sh") + "' --headless --hashes=h.txt n", user.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ran in " + user.path() + " with --headless --hashes=h.txt n\n");
 }
@@ -88,7 +92,8 @@ TEST(Commands, TestAfterPlayStillRunsTheTests) {
 
 TEST(Commands, TestFailsWhenATestRunFindsNoTests) {
   Checkout c;
-  testrun::Result r = run(c.prefix() + "NO_TESTS=1 '" + (c.dir() / "test.sh") + "'", c.dir().path());
+  testrun::Result r =
+      run(c.prefix() + "NO_TESTS=1 '" + (c.dir() / "test.sh") + "'", c.dir().path());
   EXPECT_NE(r.status, 0) << c.log();
   EXPECT_NE(r.out.find("No tests were found"), std::string::npos);
 }
@@ -96,7 +101,8 @@ TEST(Commands, TestFailsWhenATestRunFindsNoTests) {
 // Both compilers see the tests: one build with each, tests on.
 TEST(Commands, TestBuildsTheTestsWithGccAndWithClang) {
   Checkout c;
-  ASSERT_EQ(run(c.prefix() + "'" + (c.dir() / "test.sh") + "'", c.dir().path()).status, 0) << c.log();
+  ASSERT_EQ(run(c.prefix() + "'" + (c.dir() / "test.sh") + "'", c.dir().path()).status, 0)
+      << c.log();
   std::string log = c.log();
   bool clang = false, default_compiler = false;
   std::size_t at = 0;
@@ -104,9 +110,13 @@ TEST(Commands, TestBuildsTheTestsWithGccAndWithClang) {
     std::size_t end = log.find('\n', at);
     std::string line = log.substr(at, end - at);
     at = end;
-    if (line.find("LUMO_TESTS=OFF") != std::string::npos || line.find("LUMO_FUZZ=ON") != std::string::npos) continue;
-    if (line.find("CMAKE_CXX_COMPILER=clang++") != std::string::npos) clang = true;
-    else if (line.find("CMAKE_CXX_COMPILER") == std::string::npos) default_compiler = true;
+    if (line.find("LUMO_TESTS=OFF") != std::string::npos ||
+        line.find("LUMO_FUZZ=ON") != std::string::npos)
+      continue;
+    if (line.find("CMAKE_CXX_COMPILER=clang++") != std::string::npos)
+      clang = true;
+    else if (line.find("CMAKE_CXX_COMPILER") == std::string::npos)
+      default_compiler = true;
   }
   EXPECT_TRUE(clang) << log;
   EXPECT_TRUE(default_compiler) << log;

@@ -3,8 +3,8 @@
 // printed, and a scratch folder for its files.
 #pragma once
 
-#include <string>
 #include <set>
+#include <string>
 
 namespace testrun {
 
@@ -14,9 +14,9 @@ namespace testrun {
 std::string program();
 
 struct Result {
-  int status = -1;     // the exit status, or 128 + n after signal n
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int status = -1;  // the exit status, or 128 + n after signal n
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs `sh -c script` with PROGRAM in the environment naming the program,

@@ -136,7 +136,7 @@ bool Output::open(const std::string& target, std::string& error, bool allow_stdo
     return true;
   }
 
-  struct stat st{};
+  struct stat st {};
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       error = reason(target, EISDIR);
@@ -152,7 +152,7 @@ bool Output::open(const std::string& target, std::string& error, bool allow_stdo
       return true;
     }
     final_ = target;
-    struct stat link{};
+    struct stat link {};
     if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
       char resolved[PATH_MAX];
       if (!realpath(target.c_str(), resolved)) {
@@ -162,7 +162,7 @@ bool Output::open(const std::string& target, std::string& error, bool allow_stdo
       final_ = resolved;
     }
   } else if (errno == ENOENT) {
-    struct stat link{};
+    struct stat link {};
     if (lstat(target.c_str(), &link) == 0) {  // a link to nothing
       error = "cannot write " + target + ": a symbolic link to a file that does not exist";
       return false;

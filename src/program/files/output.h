@@ -91,8 +91,8 @@ class Output {
   std::string final_;      // the path renamed onto (a link followed)
   std::string temporary_;  // empty for a straight target
   int fd_ = -1;
-  int slot_ = -1;          // in the pending table, or -1
-  int errno_ = 0;          // the first failure, or 0
+  int slot_ = -1;  // in the pending table, or -1
+  int errno_ = 0;  // the first failure, or 0
   bool straight_ = false;
   bool finished_ = false;
 };
