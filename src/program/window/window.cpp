@@ -46,6 +46,7 @@ std::atomic<bool> wake_posted{false};
 
 // On the CPU thread: one wake-up event at a time in SDL's queue.
 void wake() {
+  if (x11_connection_lost()) return;  // no event can reach the window any more
   if (wake_posted.exchange(true)) return;
   SDL_Event e{};
   e.type = wake_event;
@@ -255,24 +256,25 @@ bool visible_driver(const char* name) {
 }
 
 // The connection to the X server is lost (the server gone, the window's
-// client killed): the show ends through its own way out (the program's
-// shutdown on its CPU thread, the clock stopped) and one line says why;
-// x11_watch then ends the process with status 1.
+// client killed): one line says so and the show is asked to end; on the
+// window's thread x11_watch then ends the show through its own way out
+// (end_after_display_lost) and the process with status 1.
 bool session_running = false;
 
+// (x11_watch calls this once, on the thread that meets the loss first: the
+// CPU thread's wake-up events go through the same connection.)
 void on_display_lost() {
-  // Xlib may meet the loss on a second thread too (the CPU thread's wake-up
-  // event goes through the same connection): the first one ends the show.
-  static std::atomic<bool> handled{false};
-  if (handled.exchange(true)) return;
   std::fprintf(stderr, "lumotuuri: the connection to the display was lost\n");
   pc::request_break(0);
+}
+
+void end_after_display_lost() {
   if (session_running) session_finish();
 }
 
 void watch_display_connection() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) watch_x11_connection(on_display_lost);
+  if (driver && std::strcmp(driver, "x11") == 0) watch_x11_connection(on_display_lost, end_after_display_lost);
 }
 
 // The session's notices go to standard error as they come: the window
@@ -350,9 +352,10 @@ int run_window(const Options& options, bool may_fall_back) {
   if (SDL_GetWindowDisplayMode(v.window, &mode) == 0 && mode.refresh_rate > 0) refresh_hz = mode.refresh_rate;
   double last_present = -1.0;
 
+  survive_x11_loss(v.window);
   session_start(options, wake);
   session_running = true;
-  while (!session_done()) {
+  while (!session_done() && !x11_connection_lost()) {
     bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
     double next_present = last_present + 1.0 / refresh_hz;
@@ -398,6 +401,7 @@ int run_window(const Options& options, bool may_fall_back) {
   int status = session_finish();
   session_running = false;
   print_notices();
+  if (x11_connection_lost()) return 1;  // nothing of the window is left to close
   close_video(v);
   SDL_Quit();
   return status;
