@@ -7,11 +7,12 @@
 //    virtual time gives, pixel for pixel, the host's --shot of the same
 //    frames (the console at the timer's start and frames through the show).
 // 2. Keys: the menu waits; '2' draws it again; '1' starts the show.
-// 3. A live run of LIVE_SECONDS (30) with sound on Chromium's audio output:
-//    no underrun, the pictures drawn in order, the picture drawn always
-//    within one frame of the audio clock, the audio clock in step with the
-//    wall clock, the show's own frame count just ahead of the audio clock
-//    by the page's lead.
+// 3. A live run of LIVE_SECONDS (30) with sound on Chromium's audio output,
+//    5 s of it without animation frames (as in a background tab): no
+//    underrun, the pictures drawn in order, the picture drawn always within
+//    one frame of the audio clock (the first after the pause too), the
+//    audio clock in step with the wall clock, the show's own frame count
+//    just ahead of the audio clock by the page's lead.
 // 4. Esc ends the show and leaves the cleared console; Enter plays again.
 // Every failed check is printed; the exit status is 1 if any failed.
 'use strict';
@@ -119,6 +120,26 @@ async function main() {
     // 3. The live run.
     const rate = await page.evaluate(() => window.lumoPage.stats.outputRate);
     check(rate > 0, `the sound plays on an audio context (${rate} Hz)`);
+    // Halfway, no animation frames for 5 s, as in a background tab: the
+    // frames asked for meanwhile are held back and given when they come
+    // again, as a browser does.  The sound must go on by itself, and the
+    // picture drawn next must be the one of the audio clock.
+    await page.waitForTimeout(Math.max(0, (liveSeconds / 2) * 1000 - (Date.now() - pressed)));
+    await page.evaluate(() => {
+      window.heldFrames = [];
+      window.realFrame = window.requestAnimationFrame;
+      window.requestAnimationFrame = (f) => window.heldFrames.push(f);
+    });
+    await page.waitForTimeout(100);  // a frame asked for before may still come
+    const pausedAt = await page.evaluate(() => window.lumoPage.stats.pictures);
+    await page.waitForTimeout(5000);
+    const during = await page.evaluate(() => ({ ...window.lumoPage.stats }));
+    await page.evaluate(() => {
+      window.requestAnimationFrame = window.realFrame;
+      for (const f of window.heldFrames) window.requestAnimationFrame(f);
+    });
+    check(during.pictures === pausedAt && during.underruns === 0,
+          `5 s without animation frames: nothing drawn (${during.pictures - pausedAt} pictures), the sound goes on (${during.underruns} underruns)`);
     await page.waitForTimeout(liveSeconds * 1000 - (Date.now() - pressed));
     const s = await page.evaluate(() => ({ ...window.lumoPage.stats }));
     const wall = (Date.now() - pressed) / 1000;
