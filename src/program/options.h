@@ -72,7 +72,7 @@ struct Options {
   int volume = 100;         // the sound's volume in percent, 0..200, after the chip
   std::string audio_device; // live: the audio device by name; "list" lists them; empty: the default
   bool verbose = false;     // -v: a line on the live sound device at start
-  bool gentle = false;    // live: each full-screen flash softened as it is shown
+  bool gentle = false;    // each full-screen flash softened as it is shown (live, --record)
   CgaCells cga = CgaCells::Auto;  // the terminal's CGA banners; Auto: by the terminal
   std::vector<std::string> program_args;  // without the program's own name
 };

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
 #include "machines/pc/pc.h"
@@ -230,6 +231,57 @@ TEST(Recording, LosslessWhileEveryPassDiffers) {
 
 // The default size: the picture at 4:3, scaled as the shots are.
 TEST(Recording, LosslessScaled) { check_lossless(Range{573, 577, 70, 1440, 1080}, "scaled"); }
+
+// The mean relative luminance of each frame of a video, decoded by ffmpeg
+// as 24-bit RGB of width x height.
+std::vector<double> frame_luminances(const std::string& video, const std::string& dir, int width, int height) {
+  std::string raw = dir + "/luma.rgb";
+  EXPECT_EQ(run("ffmpeg -v error -y -i " + video + " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + raw), 0);
+  std::string bytes = read_text(raw);
+  size_t count = size_t(width) * size_t(height);
+  std::vector<uint32_t> pixels(count);
+  std::vector<double> means;
+  for (size_t at = 0; at + count * 3 <= bytes.size(); at += count * 3) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+    for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t(p[3 * i]) << 16 | uint32_t(p[3 * i + 1]) << 8 | p[3 * i + 2];
+    means.push_back(video::mean_luminance(pixels.data(), count));
+  }
+  return means;
+}
+
+// The most large flips that any one second of a series of frames holds, at
+// fps frames a second.
+int most_flips_in_a_second(const std::vector<double>& luminances, int fps) {
+  video::FlipCounter counter;
+  std::vector<size_t> flips;
+  for (size_t k = 0; k < luminances.size(); ++k)
+    if (counter.feed(luminances[k])) flips.push_back(k);
+  int most = 0;
+  for (size_t a = 0; a < flips.size(); ++a) {
+    size_t b = a;
+    while (b < flips.size() && flips[b] - flips[a] < size_t(fps)) ++b;
+    most = std::max(most, int(b - a));
+  }
+  return most;
+}
+
+// The show's first flash (frames 551-568) in a video: as it is, more than
+// three large flips in one second; with --gentle no more than three, and the
+// frames before the flash untouched.
+TEST(Recording, GentleSoftensTheFlashesOfTheVideo) {
+  std::string dir = work_dir("gentle");
+  std::string range = " --fps=60 --size=720x400 --from=540 --until=580 n";
+  ASSERT_EQ(run(Program + " --headless --record=" + dir + "/plain.mkv" + range), 0);
+  ASSERT_EQ(run(Program + " --headless --gentle --record=" + dir + "/gentle.mkv" + range), 0);
+  std::vector<double> plain = frame_luminances(dir + "/plain.mkv", dir, 720, 400);
+  std::vector<double> gentle = frame_luminances(dir + "/gentle.mkv", dir, 720, 400);
+  ASSERT_EQ(plain.size(), gentle.size());
+  ASSERT_GT(plain.size(), 120u);
+  EXPECT_GT(most_flips_in_a_second(plain, 60), video::MaxFlipsPerSecond);
+  EXPECT_LE(most_flips_in_a_second(gentle, 60), video::MaxFlipsPerSecond);
+  for (size_t k = 0; k < 30; ++k) EXPECT_EQ(plain[k], gentle[k]) << "frame " << k << " before the flash";
+  run("rm -rf '" + dir + "'");
+}
 
 // Seconds of each stream of a file, by ffprobe.
 std::map<std::string, double> stream_seconds(const std::string& path) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "devices/video/render.h"
+#include "devices/video/gentle.h"
 #include "devices/video/scale.h"
 #include "machines/pc/pc.h"
 #include "program/files/output.h"
@@ -229,6 +230,10 @@ class FrameStream {
         held_(std::make_unique<video::Screen>()),
         drawn_(std::make_unique<video::Screen>()),
         progress_(isatty(STDERR_FILENO) == 1) {
+    if (o.gentle) {
+      gentle_ = std::make_unique<video::GentleFilter>();
+      softened_ = std::make_unique<video::Frame>();
+    }
     scaler_.set_size(width, height);
     for (FrameBuffer& p : pixels_) p.allocate(size_t(width) * size_t(height));
     size_t capacity = pipe_capacity(fd);
@@ -259,7 +264,11 @@ class FrameStream {
     while (next_ < count_ && pass_shown(span_, rate_, next_) < n) {
       if (failed_ || pc::break_reason()) return;
       if (held_pass_ < 0) return;  // nothing to show yet (cannot happen after the timer starts)
-      draw_held();
+      bool fresh = draw_held();
+      if (gentle_ && (fresh || !gentle_->settled()))
+        soften(double(next_) * double(rate_.den) / double(rate_.num));
+      else if (fresh)
+        scale(*frame_);
       const FrameBuffer& shown = pixels_[shown_];
       if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4) : write_all(fd_, shown.data(), shown.size() * 4))) {
         failed_ = true;
@@ -271,20 +280,34 @@ class FrameStream {
     }
   }
 
-  // Draws and scales the held picture unless the last one drawn looked the
-  // same: same memory, same settings, same blink phase.
-  void draw_held() {
+  // Draws the held picture into frame_ unless the last one drawn looked the
+  // same: same memory, same settings, same blink phase.  True when it drew.
+  bool draw_held() {
     bool phase = video::blink_phase_at(held_pass_ == 0 ? 0.0 : period_seconds(held_pass_ - 1));
-    if (drawn_pass_ == held_pass_) return;
+    if (drawn_pass_ == held_pass_) return false;
     drawn_pass_ = held_pass_;
     if (have_drawn_ && phase == drawn_phase_ && std::memcmp(drawn_.get(), held_.get(), sizeof *held_) == 0)
-      return;
+      return false;
     std::memcpy(drawn_.get(), held_.get(), sizeof *held_);
     drawn_phase_ = phase;
     have_drawn_ = true;
     video::render_screen(*held_, phase, *frame_);
+    return true;
+  }
+
+  // Scales a drawn picture into the next frame buffer.
+  void scale(const video::Frame& frame) {
     shown_ ^= 1;  // the other buffer: the pipe may still hold pages of this one
-    scaler_.scale(frame_->pixels, pixels_[shown_].data());
+    scaler_.scale(frame.pixels, pixels_[shown_].data());
+  }
+
+  // --gentle: the drawn picture as the filter lets it be shown at the video
+  // frame's moment `seconds`.  A softened picture is filtered again at every
+  // later frame until it has reached the drawn one.
+  void soften(double seconds) {
+    std::memcpy(softened_->pixels, frame_->pixels, sizeof frame_->pixels);
+    gentle_->filter(softened_->pixels, video::FrameWidth * video::FrameHeight, seconds);
+    scale(*softened_);
   }
 
   // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left"
@@ -314,6 +337,8 @@ class FrameStream {
   int shown_ = 0;
   bool give_ = false;
   std::unique_ptr<video::Frame> frame_;
+  std::unique_ptr<video::GentleFilter> gentle_;  // with --gentle only
+  std::unique_ptr<video::Frame> softened_;       // the picture the filter lets through
   std::unique_ptr<video::Screen> held_, drawn_;
   int64_t held_pass_ = -1, drawn_pass_ = -1;
   bool drawn_phase_ = true, have_drawn_ = false;
