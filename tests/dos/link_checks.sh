@@ -2,8 +2,10 @@
 # link_checks.sh G++ LD DOS_MACHINE_DIR WORKDIR
 #
 # LUMO.COM's linker script must refuse, with its own message, a static
-# constructor and a data segment larger than 64 KB, and accept the same
-# small program without them (so each refusal is the check's doing).
+# constructor, a data segment larger than 64 KB and a file too large for a
+# .COM (each segment within its 64 KB, the two together not), and accept
+# the same small program without them (so each refusal is the check's
+# doing).
 set -euo pipefail
 cxx=$1
 ld=$2
@@ -30,7 +32,11 @@ CPP
 cat > large.cpp <<'CPP'
 unsigned char large_table[50000];
 CPP
-for f in base constructor large; do "$cxx" "${flags[@]}" -c $f.cpp -o $f.o; done
+cat > long.cpp <<'CPP'
+asm(".text\n.fill 40000, 1, 0x90\n");
+extern const unsigned char long_table[30000] = {1};
+CPP
+for f in base constructor large long; do "$cxx" "${flags[@]}" -c $f.cpp -o $f.o; done
 
 link() { "$ld" -m elf_i386 -nostdlib --no-check-sections -T "$dos/lumo.ld" -o out.elf "$@" 2>&1; }
 
@@ -51,4 +57,10 @@ fi
 echo "$out" | grep -q -E "DATA' overflowed|data segment .* is larger than 64 KB" ||
   fail "no clear message for the overflow: $out"
 echo "an overflowing data segment is refused: $(echo "$out" | grep -m1 -E "overflowed|larger than")"
+
+if out=$(link start.o base.o long.o); then
+  fail "a 70 KB file was accepted"
+fi
+echo "$out" | grep -q "the file is larger than a .COM may be" || fail "no clear message for the file size: $out"
+echo "a file too large for a .COM is refused: $(echo "$out" | grep -m1 "the file is larger")"
 echo PASS

@@ -51,6 +51,8 @@ SECTIONS
     *(.data .data.*)
     . = ALIGN(16);
   } > DATA
+  /* The end of the file's image, as an offset from the PSP segment. */
+  file_end = data_image + 0x10 + SIZEOF(.data);
   .bss (NOLOAD) :
   {
     bss_start = .;
@@ -68,6 +70,11 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }
 
+/* DOS loads a .COM whole into one segment from 100h, with its first stack
+   at the segment's top: the image must end below FF00h to leave that stack
+   (and an interrupt taken before the start-up's CLI) 256 bytes. */
+ASSERT(file_end <= 0xFF00,
+       "LUMO.COM: the file is larger than a .COM may be (its image must end below offset FF00h of the program segment)")
 ASSERT(code_end <= 0x10000,
        "LUMO.COM: the code segment is larger than 64 KB")
 ASSERT(data_end <= 0x10000,
