@@ -1,8 +1,9 @@
 // page_cpu.js - what the browser page costs, in Debian's Chromium
 // (headless): run by hand, not by the test command.
 //
-//   node bench/page/page_cpu.js build/page/lumotuuri.html [SECONDS] [WIDTHxHEIGHT]
+//   node bench/page/page_cpu.js build/page/lumotuuri.html[?QUERY] [SECONDS] [WIDTHxHEIGHT]
 //
+// QUERY goes to the page (rate=48000: the sound through the resampler).
 // SECONDS 125 measures the whole show; the first 30 s are its opening,
 // whose pictures mostly stand still.
 //
@@ -82,8 +83,9 @@ function report(label, cost, seconds) {
 }
 
 async function main() {
-  const [html, secondsArg, sizeArg] = process.argv.slice(2);
-  if (!html) throw new Error('usage: node page_cpu.js PAGE.html [SECONDS] [WIDTHxHEIGHT]');
+  const [address, secondsArg, sizeArg] = process.argv.slice(2);
+  if (!address) throw new Error('usage: node page_cpu.js PAGE.html[?QUERY] [SECONDS] [WIDTHxHEIGHT]');
+  const [html, query] = address.split('?');
   const seconds = Number(secondsArg || 30);
   const [width, height] = (sizeArg || '960x720').split('x').map(Number);
   console.log(`page: ${fs.statSync(html).size} bytes`);
@@ -95,7 +97,7 @@ async function main() {
   const browserPid = browser.process ? browser.process().pid : null;
   try {
     const page = await browser.newPage({ viewport: { width, height } });
-    await page.goto(`file://${path.resolve(html)}`);
+    await page.goto(`file://${path.resolve(html)}${query ? `?${query}` : ''}`);
     await page.waitForFunction(() => window.lumoPage && window.lumoPage.stats.state === 'menu');
     const pid = browserPid || process.pid;
 
