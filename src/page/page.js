@@ -16,7 +16,7 @@
 // audio context the page's own clock stands in, silently.
 //
 // Test hooks: window.lumoPage.stats (what the live run saw) and
-// window.lumoPage.virtualPictures(frames) (pictures of given frames drawn
+// window.lumoPage.virtualPictures(frames, width, height) (pictures of given frames drawn
 // in virtual time through the same canvas path).
 'use strict';
 

@@ -34,7 +34,7 @@ struct AsyncData {
 AsyncData async_data;
 
 video::Frame frame;                  // the renderer's output, then RGBA
-browser::Picture live_picture;      // the live screen, copied for the page
+browser::Picture live_picture;       // the live screen, copied for the page
 video::GentleFilter gentle;          // softened flashes, when asked for
 bool gentle_on = false;
 video::SharpScaler scaler;           // the picture at the canvas's size

@@ -4,10 +4,11 @@
 namespace browser {
 namespace {
 
-// 32 pictures: the page keeps its grant about 0.1 s (seven ticks) ahead of
-// its audio clock when in view, so the picture it wants is always among
-// the newest few; in a background tab it wants none.
-constexpr uint32_t RingSize = 32;
+// 128 pictures (2 MiB): the page keeps its grant 0.1 s (seven ticks)
+// ahead of its audio clock in view and 1.5 s (109 ticks) in a background
+// tab; at most one picture a tick, so the one the sound has reached is
+// still kept when the tab is shown again.
+constexpr uint32_t RingSize = 128;
 
 Picture ring[RingSize];
 uint32_t count = 0;  // pictures kept since the reset

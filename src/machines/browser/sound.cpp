@@ -10,7 +10,7 @@ namespace {
 
 // The queue: a ring of the chip's samples, a power of two long.  2.6 s is
 // more than the page ever keeps ahead of its audio clock (it grants at
-// most about one second ahead, in a background tab).
+// most 1.5 s ahead, in a background tab).
 constexpr std::size_t QueueLength = 1 << 17;
 constexpr std::size_t QueueMask = QueueLength - 1;
 
