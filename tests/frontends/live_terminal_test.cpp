@@ -235,7 +235,10 @@ TEST(LiveTerminal, ADisplayNoServerAnswersLeavesTheShowToTheTerminal) {
         access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
       display = std::string(":").append(std::to_string(n));  // (`":" + string`: a false -Wrestrict in gcc 12)
   ASSERT_FALSE(display.empty());
-  Pane pane("DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " + std::string(LUMO_PROGRAM) + " n");
+  // (No leak report in a sanitizer build: D-Bus, which SDL starts, keeps
+  // an allocation of its own to the end.)
+  Pane pane("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" DISPLAY=" + display +
+            " SDL_AUDIODRIVER=dummy " + std::string(LUMO_PROGRAM) + " n");
   ASSERT_GT(pane.program_pid(10), 0);
   EXPECT_TRUE(wait_for_show_screen(pane, 10)) << "the show is not in the terminal";
   pane.keys("Escape");

@@ -197,8 +197,11 @@ std::string display_without_server() {
 TEST(LiveWindow, ForcedOnADisplayNoServerAnswersIsOneLineAndStatus2) {
   std::string display = display_without_server();
   ASSERT_FALSE(display.empty());
-  std::string command = "env -u WAYLAND_DISPLAY DISPLAY=" + display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " +
-                        LUMO_PROGRAM + " --window n 2>&1 < /dev/null; echo status=$?";
+  // (No leak report in a sanitizer build: D-Bus, which SDL starts, keeps
+  // an allocation of its own to the end; see window_environment.)
+  std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" env -u WAYLAND_DISPLAY DISPLAY=" +
+                        display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + LUMO_PROGRAM +
+                        " --window n 2>&1 < /dev/null; echo status=$?";
   std::string text;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[512];
