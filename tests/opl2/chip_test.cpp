@@ -325,10 +325,15 @@ namespace {
 
 // Writes of any value to any register, for a long while (rhythm mode, the
 // timers, the test register, composite sine mode and the unused addresses
-// among them), leave a chip that plays a clean note once the player's
-// clearing sequence (0 into 20h..F5h) has run: the note after the garbage
-// has the pitch of the note on a fresh chip.  The frozen operators of the
-// garbage leave a constant level, which the first difference removes.
+// among them), leave a chip that plays a clean note once the waveforms are
+// enabled and the clearing sequence (0 into 20h..F5h) has run: the note
+// after the garbage has the pitch and level of the note on a fresh chip.
+// The frozen operators of the garbage leave a constant level, which the
+// first difference removes.  The waveforms are enabled first because the
+// chip ignores E0h writes while they are disabled and keeps the waveform
+// it had: a clearing run with the bit clear may leave a half sine behind.
+// The register and the value are drawn in that order, one statement each
+// (as two arguments of one call their order would be the compiler's).
 TEST(Registers, GarbageThenClearingGivesACleanNote) {
   opl2::Chip chip;
   power_up(chip);
@@ -339,11 +344,13 @@ TEST(Registers, GarbageThenClearingGivesACleanNote) {
   };
   int16_t scratch[64];
   for (int i = 0; i < 20000; ++i) {
-    opl2::write(chip, next(), next());
+    uint8_t reg = next();
+    uint8_t value = next();
+    opl2::write(chip, reg, value);
     if (i % 16 == 0) opl2::generate(chip, scratch, next() % 64);
   }
-  for (int r = 0x20; r <= 0xF5; ++r) opl2::write(chip, uint8_t(r), 0);
   opl2::write(chip, 0x01, 0x20);
+  for (int r = 0x20; r <= 0xF5; ++r) opl2::write(chip, uint8_t(r), 0);
   opl2::write(chip, 0x08, 0x00);
   opl2::write(chip, 0xBD, 0x00);
   run(chip, 4096);
