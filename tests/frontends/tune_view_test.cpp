@@ -48,12 +48,17 @@ TEST(TuneView, SoundingNoteFromTheRegisters) {
 // A tune's bytes as the view reads them: a pattern table at offset 4 (32
 // words) and the data of pattern 2 after it.
 std::vector<uint8_t> tune_with_pattern_2(const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> bytes = {'R', 'A', 'D', ' '};
-  bytes.resize(4 + 64, 0);
-  uint16_t at = uint16_t(bytes.size());
-  bytes[4 + 2 * 2] = uint8_t(at);
-  bytes[4 + 2 * 2 + 1] = uint8_t(at >> 8);
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  // Made at its whole size and then filled: growing the vector here is taken
+  // by gcc 12 at -O3 for an out-of-bounds copy (a false -Warray-bounds).
+  constexpr std::size_t PatternData = 4 + 64;
+  std::vector<uint8_t> bytes(PatternData + data.size(), 0);
+  bytes[0] = 'R';
+  bytes[1] = 'A';
+  bytes[2] = 'D';
+  bytes[3] = ' ';
+  bytes[4 + 2 * 2] = uint8_t(PatternData);
+  bytes[4 + 2 * 2 + 1] = uint8_t(PatternData >> 8);
+  for (std::size_t i = 0; i < data.size(); ++i) bytes[PatternData + i] = data[i];
   return bytes;
 }
 
