@@ -9,6 +9,7 @@
 // (it never tests for a key then), so a handler never interrupts anything
 // but the main loop's key test.
 #include "boundary/machine.h"
+#include "devices/timer/pit.h"
 #include "machines/browser/browser.h"
 #include "machines/browser/console.h"
 #include "machines/browser/pictures.h"
@@ -21,7 +22,6 @@ namespace browser {
 namespace {
 
 constexpr uint8_t TimerVector = 8;
-constexpr uint32_t StandardDivisor = 65536;  // the BIOS's 18.2 Hz
 
 // --- Adapter ---------------------------------------------------------------
 
@@ -30,10 +30,7 @@ bool bright_background = false;
 
 // --- Interval timer channel 0 and the interrupt controller (IRQ 0) ---------
 
-uint32_t divisor = StandardDivisor;
-uint8_t pit_access = 3;  // 1 low byte, 2 high byte, 3 low then high
-bool pit_expect_high = false;
-uint8_t pit_low = 0;
+pit::Channel0 channel0;
 bool irq0_in_service = false;  // from entry until the end-of-interrupt byte
 bool irq0_pending = false;     // raised while in service or while disabled
 bool interrupts_enabled = true;
@@ -94,7 +91,7 @@ void deliver_pending() {
     irq0_pending = false;
     irq0_in_service = true;
     ++ticks;
-    sound_tick(divisor);
+    sound_tick(channel0.divisor);
     in_handler = true;
     interrupts_enabled = false;
     vectors[TimerVector]();
@@ -133,9 +130,7 @@ void power_on() {
   console_reset();
   for (auto& v : vectors) v = nullptr;
   vectors[TimerVector] = bios_timer;
-  divisor = StandardDivisor;
-  pit_access = 3;
-  pit_expect_high = false;
+  channel0 = pit::Channel0{};
   irq0_in_service = irq0_pending = false;
   interrupts_enabled = true;
   in_handler = false;
@@ -165,7 +160,7 @@ void press_key(uint8_t code) {
 
 Timer timer_state() { return timer; }
 uint32_t timer_ticks() { return ticks; }
-uint32_t timer_divisor() { return divisor; }
+uint32_t timer_divisor() { return channel0.divisor; }
 
 void copy_screen(video::Screen& out) {
   for (uint32_t i = 0; i < VideoMemorySize; ++i) out.memory[i] = video_memory[i];
@@ -188,32 +183,10 @@ void port_out(uint16_t port, uint8_t value) {
     case 0x20:  // 8259 command: 20h is the non-specific end of interrupt
       if (value == 0x20) irq0_in_service = false;
       break;
-    case 0x43:  // 8253 control word: only channel 0 is modelled
-      if ((value >> 6) == 0) {
-        pit_access = (value >> 4) & 3;
-        pit_expect_high = false;
-      }
+    case 0x40:  // 8253 channel 0 reload value
+    case 0x43:  // 8253 control word
+      pit::write(channel0, port, value);
       break;
-    case 0x40: {  // channel 0 reload value
-      uint32_t d;
-      if (pit_access == 3) {
-        if (!pit_expect_high) {
-          pit_low = value;
-          pit_expect_high = true;
-          break;
-        }
-        pit_expect_high = false;
-        d = pit_low | uint32_t(value) << 8;
-      } else if (pit_access == 1) {
-        d = value;
-      } else if (pit_access == 2) {
-        d = uint32_t(value) << 8;
-      } else {
-        break;  // a counter latch: nothing to load
-      }
-      divisor = d == 0 ? StandardDivisor : d;
-      break;
-    }
     case 0x388:
       opl_address = value;
       break;
@@ -279,8 +252,8 @@ uint8_t dos_key_waiting() {
   if (virtual_time) {
     raise_timer_interrupt();
   } else {
-    if (sound_next_tick_sample(divisor) > granted_sample && !key_waiting()) page_idle(Idle::Time);
-    while (sound_next_tick_sample(divisor) <= granted_sample) raise_timer_interrupt();
+    if (sound_next_tick_sample(channel0.divisor) > granted_sample && !key_waiting()) page_idle(Idle::Time);
+    while (sound_next_tick_sample(channel0.divisor) <= granted_sample) raise_timer_interrupt();
   }
   return key_waiting() ? 1 : 0;
 }

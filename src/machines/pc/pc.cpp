@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/timer/pit.h"
 #include "machines/pc/console.h"
 
 uint8_t video_memory[VideoMemorySize];
@@ -41,10 +42,8 @@ std::atomic<uint64_t> irq0_count{0};
 
 // --- Interval timer, channel 0 --------------------------------------------
 
-std::atomic<uint32_t> pit_divisor{65536};
-uint8_t pit_access = 3;   // 1 low byte, 2 high byte, 3 low then high
-bool pit_expect_high = false;
-uint8_t pit_low = 0;
+pit::Channel0 channel0;  // its ports, on the CPU thread
+std::atomic<uint32_t> pit_divisor{pit::StandardDivisor};  // channel0.divisor, for the timer thread
 
 // --- Vectors and the BIOS -------------------------------------------------
 
@@ -181,9 +180,8 @@ void power_on() {
   std::memset(bios_data_area, 0, sizeof bios_data_area);
   for (auto& v : vectors) v = nullptr;
   vectors[8] = bios_timer;
-  pit_divisor = 65536;
-  pit_access = 3;
-  pit_expect_high = false;
+  channel0 = pit::Channel0{};
+  pit_divisor = channel0.divisor;
   irq0_in_service = false;
   irq0_pending = false;
   irq0_count = 0;
@@ -306,32 +304,10 @@ void port_out(uint16_t port, uint8_t value) {
     case 0x20:  // 8259 command: 20h is the non-specific end of interrupt
       if (value == 0x20) irq0_in_service = false;
       break;
-    case 0x43:  // 8253 control word: only channel 0 is modelled
-      if ((value >> 6) == 0) {
-        pit_access = (value >> 4) & 3;
-        pit_expect_high = false;
-      }
+    case 0x40:  // 8253 channel 0 reload value
+    case 0x43:  // 8253 control word
+      if (pit::write(channel0, port, value)) pit_divisor = channel0.divisor;
       break;
-    case 0x40: {  // channel 0 reload value
-      uint32_t divisor;
-      if (pit_access == 3) {
-        if (!pit_expect_high) {
-          pit_low = value;
-          pit_expect_high = true;
-          break;
-        }
-        pit_expect_high = false;
-        divisor = pit_low | uint32_t(value) << 8;
-      } else if (pit_access == 1) {
-        divisor = value;
-      } else if (pit_access == 2) {
-        divisor = uint32_t(value) << 8;
-      } else {
-        break;  // counter latch command: nothing to load
-      }
-      pit_divisor = divisor == 0 ? 65536 : divisor;
-      break;
-    }
     case 0x388:
       opl_address = value;
       break;
