@@ -75,7 +75,10 @@ bool SharpScaler::set_size(int width, int height) {
 
 // One source row across to rect_.width pixels.  Red and blue are weighted
 // together in one word and green in another: with weights summing to 256
-// no channel's sum reaches the next channel's bits.
+// no channel's sum reaches the next channel's bits.  A pixel of one tap
+// (weight 256) is its source pixel as it is, so it skips the arithmetic;
+// at the usual sizes (each source pixel covering one to two output pixels)
+// that is half of them or more.
 void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
   if (repeat_only_) {
     for (int x = 0; x < rect_.width; ++x) out[x] = source_row[across_[size_t(x)].first];
@@ -83,12 +86,16 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
   }
   for (int x = 0; x < rect_.width; ++x) {
     const Taps& t = across_[size_t(x)];
+    const uint32_t* p = source_row + t.first;
+    if (t.count == 1) {
+      out[x] = p[0] & 0x00FFFFFFu;  // what the sums below give for weight 256
+      continue;
+    }
     const uint16_t* w = &across_weights_[size_t(t.at)];
     uint32_t rb = 0x00800080u, g = 0x00008000u;  // one half, for rounding
     for (int k = 0; k < t.count; ++k) {
-      uint32_t p = source_row[t.first + k];
-      rb += (p & 0x00FF00FFu) * w[k];
-      g += (p & 0x0000FF00u) * w[k];
+      rb += (p[k] & 0x00FF00FFu) * w[k];
+      g += (p[k] & 0x0000FF00u) * w[k];
     }
     out[x] = ((rb >> 8) & 0x00FF00FFu) | ((g >> 8) & 0x0000FF00u);
   }
