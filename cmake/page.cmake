@@ -51,8 +51,11 @@ list(APPEND lumo_page_hosted
 
 # -O2: the chip and the renderer run every frame, and -O2 makes the whole
 # show's sound and pictures about twice as fast as -Os for 2.4 times the
-# size (160 KB against 68 KB).
-set(lumo_em_flags -std=c++20 -O2 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src ${LUMO_WARNING_FLAGS})
+# size (160 KB against 68 KB).  -msimd128: WebAssembly's 128-bit vectors
+# (in every browser since 2021), which the compiler uses for the scaler's and
+# the renderer's loops over pixels; the scaler then takes about a third less
+# time at 960 x 720, its bytes the same.
+set(lumo_em_flags -std=c++20 -O2 -msimd128 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src ${LUMO_WARNING_FLAGS})
 set(lumo_page_dir ${CMAKE_BINARY_DIR}/page)
 set(lumo_page_objects)
 
@@ -102,11 +105,11 @@ add_custom_command(
 
 # Asyncify on the paths that reach the idle import, and on no indirect call
 # (the show never idles behind a function pointer: its interrupt handler and
-# its scenes never wait).
+# its scenes never wait); --enable-simd lets it keep the vector code.
 set(LUMO_PAGE_WASM ${lumo_page_dir}/lumotuuri.wasm)
 add_custom_command(
   OUTPUT ${LUMO_PAGE_WASM}
-  COMMAND ${LUMO_WASM_OPT} ${lumo_raw_wasm} -O2 --asyncify --pass-arg=asyncify-imports@env.lumo_idle
+  COMMAND ${LUMO_WASM_OPT} ${lumo_raw_wasm} -O2 --enable-simd --asyncify --pass-arg=asyncify-imports@env.lumo_idle
           --pass-arg=asyncify-ignore-indirect -o ${LUMO_PAGE_WASM}
   DEPENDS ${lumo_raw_wasm}
   COMMENT "Asyncify: the show's module learns to idle"
