@@ -17,7 +17,9 @@
 //     process, and the same for 10 s of the page at the menu (what
 //     Chromium costs with the page doing nothing);
 //   - the time the page's own code took (the page's stats.workMs);
-//   - what the live run saw: underruns, pictures drawn, the largest skew.
+//   - what the live run saw: underruns, pictures shown and how many of
+//     them were put on the canvas (the others equal the one before), the
+//     largest skew.
 // LUMO_CHROMIUM_FLAGS adds flags to Chromium's command line.
 // The page needs playwright-core (scripts/npm-deps.sh puts it in
 // tests/page/node_modules).
@@ -123,7 +125,8 @@ async function main() {
     const work = s.workMs - workBefore;
     console.log(`the page's own code in the show: ${(work / seconds / 10).toFixed(2)} % of one core ` +
                 `(${(work / seconds).toFixed(1)} ms a second: running the machine, rendering, scaling, putImageData)`);
-    console.log(`live run: ${s.underruns} underruns, ${s.pictures} pictures drawn (frame ${s.lastFrame}), ` +
+    console.log(`live run: ${s.underruns} underruns, ${s.pictures} pictures shown (frame ${s.lastFrame}), ` +
+                `${s.canvasDraws} of them put on the canvas, ` +
                 `skew at most ${s.maxSkew} frames, output at ${s.outputRate} Hz`);
   } finally {
     await browser.close();

@@ -62,7 +62,8 @@
     outputRate: 0,        // the audio context's rate (0: no sound output)
     underruns: 0,         // gaps in the sound (from the worklet)
     played: 0,            // output frames played
-    pictures: 0,          // pictures drawn on the canvas during the show
+    pictures: 0,          // pictures shown during the show (drawn, or equal to the canvas)
+    canvasDraws: 0,       // pictures put on the canvas during the show
     lastFrame: -2,        // the frame of the picture on the canvas
     framesBackwards: 0,   // pictures drawn older than the one before
     maxSkew: 0,           // most frames between the picture and the audio clock
@@ -223,6 +224,7 @@
     if (stats.state !== 'show' || !machine) return;
     const started = performance.now();
     paceNow();
+    followPicture();
     stats.workMs += performance.now() - started;
   }
 
@@ -305,8 +307,13 @@
     return m.gentleSettled();
   }
 
-  // Draws on the next animation frame; while the show runs every frame
-  // asks for the next, otherwise (the menu, the end) only a change does.
+  // Draws on the next animation frame, asked for only when the canvas is to
+  // change: an animation frame costs the browser a composited frame even
+  // when nothing is drawn, so an idle loop of them is not free.  In the show
+  // the worklet's reports (about a hundred a second) drive followPicture,
+  // which asks for a frame when the picture of the heard time differs from
+  // the canvas; without an audio context nothing reports, and the frames
+  // themselves keep the page's clock going.
   let drawPending = false;
   function wake() {
     if (drawPending) return;
@@ -317,20 +324,47 @@
   function draw() {
     drawPending = false;
     if (!machine) return;
-    if (stats.state === 'show' || dirty) wake();
     const started = performance.now();
-    if (stats.state === 'show') paceNow();
+    const clockless = stats.state === 'show' && !audio;
+    if (clockless) paceNow();
     drawPicture();
+    if (dirty || clockless) wake();
     if (stats.state === 'show') stats.workMs += performance.now() - started;
   }
 
-  function drawPicture() {
+  // The picture the canvas should show now, and whether drawing it would
+  // change the canvas.
+  function wantedPicture() {
     const p = machine.pictureAt(stats.state === 'show' ? heardSample() : 0);
     const ticks = machine.pictureTicks(p);
-    if (!dirty && p === drawn.picture && ticks === drawn.ticks) return;
-    if (dirty || !machine.scaledIsCurrent(p)) dirty = !renderPicture(machine, p, screen);
-    drawn = { picture: p, ticks };
-    if (stats.state === 'show') notePicture(ticks);
+    const same = !dirty && p === drawn.picture && ticks === drawn.ticks;
+    return { p, ticks, same, unchanged: same || (!dirty && machine.scaledIsCurrent(p)) };
+  }
+
+  // In the show, between animation frames: a new picture that equals the
+  // canvas is shown already (noted, nothing drawn); one that differs asks
+  // for a frame.  A background tab draws nothing and notes nothing.
+  function followPicture() {
+    if (stats.state !== 'show' || document.hidden) return;
+    const want = wantedPicture();
+    if (want.same) return;
+    if (!want.unchanged) {
+      wake();
+      return;
+    }
+    drawn = { picture: want.p, ticks: want.ticks };
+    notePicture(want.ticks);
+  }
+
+  function drawPicture() {
+    const want = wantedPicture();
+    if (want.same) return;
+    if (!want.unchanged) {
+      dirty = !renderPicture(machine, want.p, screen);
+      if (stats.state === 'show') ++stats.canvasDraws;
+    }
+    drawn = { picture: want.p, ticks: want.ticks };
+    if (stats.state === 'show') notePicture(want.ticks);
   }
 
   // What the live run saw, for the tests: frames in order, and how far the

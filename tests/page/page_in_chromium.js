@@ -131,22 +131,24 @@ async function main() {
       window.requestAnimationFrame = (f) => window.heldFrames.push(f);
     });
     await page.waitForTimeout(100);  // a frame asked for before may still come
-    const pausedAt = await page.evaluate(() => window.lumoPage.stats.pictures);
+    const pausedAt = await page.evaluate(() => window.lumoPage.stats.canvasDraws);
     await page.waitForTimeout(5000);
     const during = await page.evaluate(() => ({ ...window.lumoPage.stats }));
     await page.evaluate(() => {
       window.requestAnimationFrame = window.realFrame;
       for (const f of window.heldFrames) window.requestAnimationFrame(f);
     });
-    check(during.pictures === pausedAt && during.underruns === 0,
-          `5 s without animation frames: nothing drawn (${during.pictures - pausedAt} pictures), the sound goes on (${during.underruns} underruns)`);
+    // (Pictures equal to the canvas may still be noted as shown meanwhile:
+    // they change nothing on it.)
+    check(during.canvasDraws === pausedAt && during.underruns === 0,
+          `5 s without animation frames: nothing drawn (${during.canvasDraws - pausedAt} pictures), the sound goes on (${during.underruns} underruns)`);
     await page.waitForTimeout(liveSeconds * 1000 - (Date.now() - pressed));
     const s = await page.evaluate(() => ({ ...window.lumoPage.stats }));
     const wall = (Date.now() - pressed) / 1000;
     const audioSeconds = s.played / s.outputRate;
     const audioFrame = Math.floor(audioSeconds / SecondsPerFrame);
     const showFrame = Math.floor((s.ticks - 1) / 4);
-    console.log(`     after ${wall.toFixed(1)} s: ${s.pictures} pictures drawn, the last of frame ${s.lastFrame}; ` +
+    console.log(`     after ${wall.toFixed(1)} s: ${s.pictures} pictures shown (${s.canvasDraws} put on the canvas), the last of frame ${s.lastFrame}; ` +
                 `audio clock ${audioSeconds.toFixed(2)} s (frame ${audioFrame}); the show at frame ${showFrame}; ` +
                 `first picture ${s.firstPictureMs.toFixed(0)} ms after the key`);
     check(s.underruns === 0, `no underrun in the sound (${s.underruns})`);
