@@ -132,17 +132,26 @@ void draw_triangle(int8_t x0, int8_t y0, int8_t x1, int8_t y1, int8_t x2, int8_t
 // Paints count rows starting at row, one row lower each time (the row
 // number wraps at 8 bits), each between the current edges; a row outside
 // the canvas (above 0 or below 23) is skipped but the edges still step.
+// The edges are carried in locals and written back once at the end: the
+// painted bytes may alias anything, so stepping *e in place would reload
+// and store all eight words on every row.
 void walk_edges(EdgePair* e, int8_t row, uint8_t count, uint8_t ramp) {
   const uint8_t* colours = ShadeRamps[ramp];
+  int16_t xa = e->xa, xb = e->xb, sa = e->sa, sb = e->sb;
+  const int16_t dxa = e->dxa, dxb = e->dxb, dsa = e->dsa, dsb = e->dsb;
   for (uint8_t n = 0; n < count; ++n) {
     if (row >= 0 && row < CanvasRows)
-      fill_span(EffectCanvas + CanvasColumns * row, colours, e->xa, e->xb, e->sa, e->sb);
-    e->xa = int16_t(e->xa + e->dxa);
-    e->xb = int16_t(e->xb + e->dxb);
-    e->sa = int16_t(e->sa + e->dsa);
-    e->sb = int16_t(e->sb + e->dsb);
+      fill_span(EffectCanvas + CanvasColumns * row, colours, xa, xb, sa, sb);
+    xa = int16_t(xa + dxa);
+    xb = int16_t(xb + dxb);
+    sa = int16_t(sa + dsa);
+    sb = int16_t(sb + dsb);
     row = int8_t(row + 1);
   }
+  e->xa = xa;
+  e->xb = xb;
+  e->sa = sa;
+  e->sb = sb;
 }
 
 // Paints the cells from the whole part of the smaller 8.8 column to that of
@@ -164,9 +173,15 @@ void fill_span(uint8_t* row, const uint8_t* ramp, int16_t xa, int16_t xb, int16_
   const uint16_t right = uint16_t(xb) >> 8;
   const int16_t cells = int16_t(right - left + 1);
   const int16_t step = int16_t(int16_t(sb - sa) / cells);
-  uint16_t shade = uint16_t(sa);
-  for (int16_t k = 0; k < cells; ++k) {
-    row[left + k] = ramp[shade >> 8];
-    shade = uint16_t(shade + step);
+  // The 8.8 shade rides in the top half of a 32-bit sum: the sum wraps at
+  // 32 bits exactly where the shade wraps at 16, and its top byte is the
+  // shade's whole part, the ramp index, with no masking.
+  uint32_t shade = uint32_t(uint16_t(sa)) << 16;
+  const uint32_t shade_step = uint32_t(uint16_t(step)) << 16;
+  uint8_t* cell = row + left;
+  uint8_t* const end = cell + cells;  // cells >= 1: left <= right
+  while (cell != end) {
+    *cell++ = ramp[shade >> 24];
+    shade += shade_step;
   }
 }
