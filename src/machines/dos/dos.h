@@ -133,6 +133,7 @@ void dos_timer_entry();
 void dos_break_entry();
 // Arguments on the stack whatever -mregparm the C++ is built with.
 __attribute__((regparm(0))) void dos_present(uint32_t dwords);
+__attribute__((regparm(0))) void dos_copy_page(uint32_t dwords);
 __attribute__((regparm(0))) void dos_reload(uint32_t dwords);
 int dos_start();
 }

@@ -7,10 +7,10 @@
 // Why a copy: the core addresses video memory as an ordinary array, and
 // -m16 code has only near pointers into its data segment.  The copy is
 // written to B800h at every point where the core hands control to the
-// machine after drawing (key tests, key reads, console output, mode sets),
-// and only the 4-byte words that differ from the shadow page (the last
-// bytes written there) are written.  In text mode that is the 4000 bytes
-// of the page shown; in the graphics modes all 16 KB.
+// machine after drawing (key tests, key reads, console output, mode sets).
+// In text mode the 4000 bytes of the page shown are written whole; in the
+// graphics modes only the 4-byte words of the 16 KB that differ from the
+// shadow page (the last bytes written there).
 #include "boundary/machine.h"
 
 #include "machines/dos/dos.h"
@@ -97,7 +97,16 @@ void wait_for_interrupt() {
 
 }  // namespace
 
-void present_screen() { dos_present(shown_dwords()); }
+// The text page is written whole (dos_copy_page); the graphics modes'
+// 16 KB, which the show changes little from pass to pass, only where they
+// differ from the shadow page.  The shadow page is not kept in text mode:
+// every mode set reloads it.
+void present_screen() {
+  if (current_mode <= TextMode)
+    dos_copy_page(TextPageDwords);
+  else
+    dos_present(WholeDwords);
+}
 
 uint16_t create_file(const char* name) {
   uint16_t ax = 0x3C00, cx = 0;
@@ -268,7 +277,7 @@ void dos_print(const char* text) {
   while (text[n]) ++n;
   present_screen();
   write_stdout(text, n);
-  dos_reload(current_mode <= TextMode ? TextPageDwords : WholeDwords);
+  dos_reload(shown_dwords());
 }
 
 // A break taken while the show runs reads as Esc, and so does the byte 03h

@@ -154,6 +154,28 @@ dos_break_entry:
         iret
 
 // ---------------------------------------------------------------------------
+// void dos_copy_page(uint32_t dwords)
+// Writes the first dwords 4-byte words of the program's copy onto B800h
+// with one rep movsl, leaving the shadow page alone.  For the text page:
+// finding what changed costs one compare step per word, as much as the
+// copy, and the effects change nearly every word of it.
+        .globl dos_copy_page
+dos_copy_page:
+        pushl   %esi
+        pushl   %edi
+        pushw   %es
+        movl    14(%esp), %ecx
+        pushw   $AdapterSegment
+        popw    %es
+        movw    $video_memory, %si
+        xorw    %di, %di
+        rep movsl
+        popw    %es
+        popl    %edi
+        popl    %esi
+        retl
+
+// ---------------------------------------------------------------------------
 // void dos_present(uint32_t dwords)
 // Brings the first dwords 4-byte words of the adapter up to date with the
 // program's copy (video_memory): equal runs are skipped with repe cmpsl
