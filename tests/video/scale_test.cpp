@@ -1,5 +1,6 @@
 // Tests of the sharp scaler: where the picture lands, the weights worked out
-// by hand for a few sizes, one colour kept exactly, and the raw size copied.
+// by hand for a few sizes, one colour kept exactly, the raw size copied, and
+// changed rows scaled alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -143,3 +144,48 @@ TEST(SharpScaler, WeightsAcrossWorkedByHand) {
 }
 
 }  // namespace
+
+// Scaling only the changed rows of a picture gives the bytes a whole scale
+// gives, at sizes that repeat, smooth up, smooth down (more than two taps)
+// and letterbox, for bands at the edges, inside and all over; every output
+// row that differs lies in the band it returns.
+TEST(SharpScaler, ChangedRowsOnlyGiveTheWholeScale) {
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{720, 400}, {960, 720}, {1440, 1080}, {1920, 1080}, {640, 480}, {300, 200}, {1000, 300}};
+  struct Band {
+    int first, end;
+  };
+  const Band bands[] = {{0, 1}, {399, 400}, {100, 250}, {0, 400}, {37, 38}, {5, 5}};
+  std::vector<uint32_t> before(size_t(FrameWidth) * FrameHeight);
+  for (size_t i = 0; i < before.size(); ++i) before[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
+  for (const Size& size : sizes) {
+    for (const Band& band : bands) {
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " rows " << band.first << ".." << band.end);
+      std::vector<uint32_t> after = before;
+      for (int y = band.first; y < band.end; ++y)
+        for (int x = 0; x < FrameWidth; ++x) after[size_t(y) * FrameWidth + size_t(x)] = uint32_t(x * 40503u + y * 977u) & 0xFFFFFFu;
+      const Scaled old_whole = scale(before, size.width, size.height);
+      const Scaled new_whole = scale(after, size.width, size.height);
+
+      video::SharpScaler s;
+      ASSERT_TRUE(s.set_size(size.width, size.height));
+      std::vector<uint32_t> out(size_t(size.width) * size_t(size.height), 0x123456);
+      s.scale(before.data(), out.data());
+      const video::OutputRows rows = s.scale_rows(after.data(), out.data(), band.first, band.end);
+      EXPECT_TRUE(out == new_whole.pixels);
+      EXPECT_EQ(rows.first == rows.end, band.first == band.end);
+      EXPECT_LE(0, rows.first);
+      EXPECT_LE(rows.first, rows.end);
+      EXPECT_LE(rows.end, size.height);
+      for (int y = 0; y < size.height; ++y) {
+        bool differs = false;
+        for (int x = 0; x < size.width; ++x) differs = differs || old_whole.at(x, y) != new_whole.at(x, y);
+        if (differs) {
+          EXPECT_TRUE(y >= rows.first && y < rows.end) << "row " << y;
+        }
+      }
+    }
+  }
+}

@@ -101,18 +101,14 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
   }
 }
 
-// Down: each output row is a weighted sum of scaled rows, byte by byte (the
-// four bytes of a pixel are independent channels), in 16-bit sums that a
-// compiler turns into vector code.
-void SharpScaler::scale(const uint32_t* picture, uint32_t* out) {
-  for (int y = 0; y < FrameHeight; ++y)
-    scale_row(picture + size_t(y) * FrameWidth, &rows_[size_t(y) * size_t(rect_.width)]);
-
+// Down, output rows [first, end) of the picture's rectangle: each is a
+// weighted sum of scaled rows, byte by byte (the four bytes of a pixel are
+// independent channels), in 16-bit sums that a compiler turns into vector
+// code.
+void SharpScaler::scale_down(uint32_t* out, int first, int end) const {
   const size_t row_bytes = size_t(rect_.width) * 4;
   uint16_t sums[MaxScaledWidth * 4];
-  if (rect_.width != width_ || rect_.height != height_)
-    std::memset(out, 0, size_t(width_) * size_t(height_) * 4);
-  for (int y = 0; y < rect_.height; ++y) {
+  for (int y = first; y < end; ++y) {
     const Taps& t = down_[size_t(y)];
     const uint16_t* w = &down_weights_[size_t(t.at)];
     uint8_t* to = reinterpret_cast<uint8_t*>(out + size_t(rect_.y + y) * size_t(width_) + size_t(rect_.x));
@@ -137,6 +133,31 @@ void SharpScaler::scale(const uint32_t* picture, uint32_t* out) {
       for (size_t i = 0; i < row_bytes; ++i) to[i] = uint8_t(sums[i] >> 8);
     }
   }
+}
+
+void SharpScaler::scale(const uint32_t* picture, uint32_t* out) {
+  for (int y = 0; y < FrameHeight; ++y)
+    scale_row(picture + size_t(y) * FrameWidth, &rows_[size_t(y) * size_t(rect_.width)]);
+  if (rect_.width != width_ || rect_.height != height_)
+    std::memset(out, 0, size_t(width_) * size_t(height_) * 4);
+  scale_down(out, 0, rect_.height);
+}
+
+// The output rows that read a changed source row are a band: each output
+// row's taps start no earlier than the row above's, so the rows whose taps
+// reach into [first, end) follow one another.
+OutputRows SharpScaler::scale_rows(const uint32_t* picture, uint32_t* out, int first, int end) {
+  if (first < 0) first = 0;
+  if (end > FrameHeight) end = FrameHeight;
+  if (first >= end) return {rect_.y, rect_.y};
+  for (int y = first; y < end; ++y)
+    scale_row(picture + size_t(y) * FrameWidth, &rows_[size_t(y) * size_t(rect_.width)]);
+  int from = 0;
+  while (from < rect_.height && down_[size_t(from)].first + down_[size_t(from)].count <= first) ++from;
+  int to = from;
+  while (to < rect_.height && down_[size_t(to)].first < end) ++to;
+  scale_down(out, from, to);
+  return {rect_.y + from, rect_.y + to};
 }
 
 }  // namespace video

@@ -7,6 +7,8 @@
 //   video::SharpScaler scaler;
 //   if (!scaler.set_size(1440, 1080)) ...       // once per size
 //   scaler.scale(frame.pixels, out);             // out: 1440 * 1080 pixels
+//   OutputRows r = scaler.scale_rows(next.pixels, out, 100, 140);
+//                                                // only rows 100..139 changed
 //
 // Where the picture goes in the output (picture_rect): the largest 4:3
 // rectangle centred in it, the rest black, as the window letterboxes it;
@@ -40,6 +42,11 @@ constexpr int MaxScaledHeight = 4320;
 struct PictureRect {
   int x, y, width, height;
 };
+
+// A band of output rows, [first, end); empty when first == end.
+struct OutputRows {
+  int first, end;
+};
 PictureRect picture_rect(int width, int height);
 
 class SharpScaler {
@@ -54,6 +61,15 @@ class SharpScaler {
   // pixels, row by row.  The border around the picture is black.
   void scale(const uint32_t* picture, uint32_t* out);
 
+  // The same as scale() for a picture that differs from the one this
+  // scaler scaled last (by scale() or scale_rows(), at this size, into this
+  // same out, untouched since) only in its rows [first, end) (0 <= first <=
+  // end <= 400): only those rows are scaled anew, and only the output rows
+  // they reach are written.  Returns those output rows (a band inside the
+  // picture's rectangle; empty when first == end); every other output row
+  // is as scale() would make it already.
+  OutputRows scale_rows(const uint32_t* picture, uint32_t* out, int first, int end);
+
  private:
   // The source pixels (along one axis) that make one output pixel: `count`
   // of them from `first`, weights at weights_[at..at+count).
@@ -62,6 +78,7 @@ class SharpScaler {
   };
   static void make_taps(int source, int target, std::vector<Taps>& taps, std::vector<uint16_t>& weights);
   void scale_row(const uint32_t* source_row, uint32_t* out) const;
+  void scale_down(uint32_t* out, int first, int end) const;
 
   int width_ = 0, height_ = 0;
   PictureRect rect_{};
