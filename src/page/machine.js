@@ -148,6 +148,10 @@ class LumoMachine {
     const at = this.exports.lumo_render_scaled(p);
     return new Uint8ClampedArray(this.memory(), at, this.scaledWidth * this.scaledHeight * 4);
   }
+  // The rows [first, end) of the scaled picture that the last renderScaled
+  // changed (all of them after setScaledSize; none for a picture equal to
+  // the one before): the rest are as the call before left them.
+  scaledRows() { return { first: this.exports.lumo_scaled_first(), end: this.exports.lumo_scaled_end() }; }
 
   // Sound: samples generated so far, and the queued ones taken out.
   generated() { return this.exports.lumo_generated(); }

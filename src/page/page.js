@@ -300,10 +300,17 @@
   }
 
   // Renders picture p onto the canvas; false while the flash-softening
-  // filter holds a softened picture (draw it again soon).
+  // filter holds a softened picture (draw it again soon).  The canvas holds
+  // m's last scaled picture (the machine forgets it with every new size,
+  // as a canvas does), so only the rows that changed are put on it: less
+  // to copy, and less for the browser to composite.
   function renderPicture(m, p, context) {
     const rgba = m.renderScaled(p);
-    context.putImageData(new ImageData(rgba, m.scaledWidth, m.scaledHeight), 0, 0);
+    const rows = m.scaledRows();
+    if (rows.end > rows.first) {
+      const w = m.scaledWidth;
+      context.putImageData(new ImageData(rgba, w, m.scaledHeight), 0, 0, 0, rows.first, w, rows.end - rows.first);
+    }
     return m.gentleSettled();
   }
 

@@ -7,6 +7,7 @@
 // which returns whenever the machine idles (Asyncify unwinds it; see
 // machine.js) and resumes where it stopped when called again.
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "boundary/machine.h"
@@ -42,6 +43,12 @@ std::vector<uint32_t> scaled;        // its output, then RGBA
 video::Screen scaled_screen;         // what `scaled` shows, when scaled_valid
 bool scaled_blink = false;
 bool scaled_valid = false;
+// The 720 x 400 picture (0x00RRGGBB) that `scaled` was last scaled from,
+// when scaled_from_valid: the next picture scales only the rows that differ
+// from it, and the page puts only the output rows they reach on the canvas.
+std::vector<uint32_t> scaled_from(std::size_t(video::FrameWidth) * video::FrameHeight);
+bool scaled_from_valid = false;
+video::OutputRows scaled_rows{0, 0};  // what the last lumo_render_scaled changed
 
 bool same_screen(const video::Screen& a, const video::Screen& b) {
   if (a.mode != b.mode || a.bright_background != b.bright_background) return false;
@@ -149,6 +156,7 @@ LUMO_EXPORT(lumo_set_scaled_size) int lumo_set_scaled_size(int width, int height
   if (!scaler.set_size(width, height)) return 0;
   scaled.assign(std::size_t(width) * std::size_t(height), 0);
   scaled_valid = false;
+  scaled_from_valid = false;
   return 1;
 }
 
@@ -163,19 +171,48 @@ LUMO_EXPORT(lumo_scaled_is_current) int lumo_scaled_is_current(const browser::Pi
   return blink == scaled_blink && same_screen(p->screen, scaled_screen) ? 1 : 0;
 }
 
+// The rows [first, end) of frame that differ from scaled_from.
+video::OutputRows changed_rows() {
+  const std::size_t row_bytes = std::size_t(video::FrameWidth) * 4;
+  auto differs = [&](int y) {
+    std::size_t at = std::size_t(y) * video::FrameWidth;
+    return std::memcmp(&frame.pixels[at], &scaled_from[at], row_bytes) != 0;
+  };
+  int first = 0, end = video::FrameHeight;
+  while (first < end && !differs(first)) ++first;
+  while (end > first && !differs(end - 1)) --end;
+  return {first, end};
+}
+
 // Draws picture p as lumo_render does, then scales it sharply to the size
 // set (each pixel repeated to the smallest whole multiple that covers it,
 // then smoothed down by area averaging, 4:3 letterboxed: the window's
-// picture), as RGBA bytes; returns their address.
+// picture), as RGBA bytes; returns their address.  Only the rows that
+// differ from the last picture scaled are scaled anew; the output rows
+// that changed are lumo_scaled_first to lumo_scaled_end (all of them
+// after a new size).
 LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Picture* p) {
   render_picture(p);
-  scaler.scale(frame.pixels, scaled.data());
-  to_rgba(scaled.data(), scaled.size());
+  if (scaled_from_valid) {
+    video::OutputRows source = changed_rows();
+    scaled_rows = scaler.scale_rows(frame.pixels, scaled.data(), source.first, source.end);
+  } else {
+    scaler.scale(frame.pixels, scaled.data());
+    scaled_rows = {0, scaler.height()};
+  }
+  std::size_t width = std::size_t(scaler.width());
+  to_rgba(scaled.data() + std::size_t(scaled_rows.first) * width,
+          std::size_t(scaled_rows.end - scaled_rows.first) * width);
+  std::memcpy(scaled_from.data(), frame.pixels, scaled_from.size() * 4);
+  scaled_from_valid = true;
   scaled_screen = p->screen;
   scaled_blink = video::blink_phase_at(seconds_at(p->sample));
   scaled_valid = true;
   return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
+
+LUMO_EXPORT(lumo_scaled_first) int lumo_scaled_first() { return scaled_rows.first; }
+LUMO_EXPORT(lumo_scaled_end) int lumo_scaled_end() { return scaled_rows.end; }
 
 LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) {
   gentle_on = on != 0;
