@@ -28,9 +28,10 @@
   const LeadInView = 0.1;      // seconds generated ahead of the audio clock
   const LeadHidden = 1.5;      // in a background tab (timers slow to 1 Hz)
   const HelpSeconds = 6;       // the how-to line hides itself after this
-  // The largest canvas drawn pixel for pixel: the scaler costs about 3 ms
-  // a frame at 960 x 720 in WebAssembly, so a larger picture is drawn at
-  // this size and stretched by the browser.
+  // The largest canvas drawn pixel for pixel: the scaler costs about 2 ms
+  // for a wholly new picture at 960 x 720 in WebAssembly, four times that
+  // at 1920 x 1440, so a larger picture is drawn at this size and stretched
+  // by the browser.
   const MaxCanvasWidth = 1920;
   const MaxCanvasHeight = 1440;
   const Keys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
