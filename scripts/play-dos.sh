@@ -11,23 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build-play" -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/build-play/dos/LUMO.COM" "$work/"
-cat > "$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=fixed 20000
-[sblaster]
-sbtype=sb16
-oplmode=opl2
-[autoexec]
-mount c "$work"
-c:
-LUMO.COM ${1:-}
-exit
-CONF
+source "$root/scripts/dosbox-drive.sh"
+dosbox_drive "$work" "$root/build-play/dos/LUMO.COM" 20000 opl2 on "LUMO.COM ${1:-}"
 echo "Playing $root/build-play/dos/LUMO.COM in DOSBox (Esc ends the show)"
 dosbox -conf "$work/dosbox.conf" -noconsole > /dev/null

@@ -23,28 +23,11 @@ cycles=("$@")
 command -v dosbox > /dev/null || { echo "dosbox is needed (scripts/deps.sh installs it)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../scripts/dosbox-drive.sh"
 
 # run DIR CYCLES SWITCHES: LUMO.COM with SWITCHES in DOSBox, headless.
 run() {
-  mkdir -p "$1"
-  cp "$com" "$1/LUMO.COM"
-  cat > "$1/dosbox.conf" <<CONF
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=fixed $2
-[mixer]
-nosound=true
-[sblaster]
-sbtype=sb16
-oplmode=opl2
-[autoexec]
-mount c "$1"
-c:
-LUMO.COM $3
-exit
-CONF
+  dosbox_drive "$1" "$com" "$2" opl2 off "LUMO.COM $3"
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 \
     dosbox -conf "$1/dosbox.conf" -noconsole > "$1/dosbox.log" 2>&1
 }

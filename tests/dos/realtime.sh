@@ -28,28 +28,8 @@ esac
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
-mkdir -p "$work"
-cp "$com" "$work/LUMO.COM"
-cat > "$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[sblaster]
-sbtype=sb16
-oplmode=opl2
-[autoexec]
-mount c "$work"
-c:
-LUMO.COM $switches
-echo back> PROMPT.TXT
-exit
-CONF
+source "$(dirname "$0")/../../scripts/dosbox-drive.sh"
+dosbox_drive "$work" "$com" 20000 opl2 off "LUMO.COM $switches" "echo back> PROMPT.TXT"
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }

@@ -15,28 +15,10 @@ sound=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
-mkdir -p "$work"
-cp "$com" "$work/LUMO.COM"
-if [ "$sound" = a ]; then card="sbtype=sb16
-oplmode=opl2"; else card="sbtype=none"; fi
-cat > "$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[sblaster]
-$card
-[autoexec]
-mount c "$work"
-c:
-LUMO.COM /R $sound
-exit
-CONF
+source "$(dirname "$0")/../../scripts/dosbox-drive.sh"
+card=none
+[ "$sound" = a ] && card=opl2
+dosbox_drive "$work" "$com" max "$card" off "LUMO.COM /R $sound"
 
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 \
   dosbox -conf "$work/dosbox.conf" -noconsole > "$work/dosbox.log" 2>&1 || fail "DOSBox failed (see $work/dosbox.log)"
