@@ -16,6 +16,7 @@
 #include <samplerate.h>
 
 #include "devices/sound/sinc_resampler.h"
+#include "tests/sound/tone_fit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,46 +28,14 @@
 namespace {
 
 constexpr double InRate = 49716;
-constexpr double Pi = 3.14159265358979323846;
 
 using Converter = std::function<std::vector<float>(const std::vector<float>&, int out_rate)>;
 
 std::vector<float> tone(double hz, std::size_t n, double rate, double amplitude = 0.9) {
-  std::vector<float> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = float(amplitude * std::sin(2 * Pi * hz * double(i) / rate));
-  return x;
+  return tone_fit::tone(hz, n, rate, amplitude);
 }
 
-// Least-squares fit of a sin + b cos at hz over the middle half of y;
-// returns (fitted amplitude, residual rms).
-std::pair<double, double> fit(const std::vector<float>& y, double hz, double rate) {
-  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
-  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    double w = 2 * Pi * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
-    ss += s * s;
-    cc += c * c;
-    sc += s * c;
-    ys += y[i] * s;
-    yc += y[i] * c;
-  }
-  double det = ss * cc - sc * sc;
-  double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-  double res = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    double w = 2 * Pi * hz * double(i) / rate;
-    double e = y[i] - (a * std::sin(w) + b * std::cos(w));
-    res += e * e;
-  }
-  return {std::hypot(a, b), std::sqrt(res / double(to - from))};
-}
-
-double rms_middle(const std::vector<float>& y) {
-  double s = 0;
-  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
-  for (std::size_t i = from; i < to; ++i) s += double(y[i]) * y[i];
-  return std::sqrt(s / double(to - from));
-}
+using tone_fit::rms_middle;
 
 Converter libsamplerate(int type) {
   return [type](const std::vector<float>& in, int out_rate) {
@@ -131,12 +100,12 @@ int main() {
   for (const Candidate& c : candidates) {
     for (int rate : {48000, 44100}) {
       auto snr = [&](double hz) {
-        auto [a, r] = fit(c.convert(tone(hz, n, InRate), rate), hz, rate);
+        auto [a, r] = tone_fit::fit(c.convert(tone(hz, n, InRate), rate), hz, rate);
         return 20 * std::log10(a / r);
       };
       double alias_hz = rate == 48000 ? 24500 : 23000;
       double alias = 20 * std::log10(rms_middle(c.convert(tone(alias_hz, n, InRate), rate)) / (0.9 / std::sqrt(2)));
-      double band = 20 * std::log10(fit(c.convert(tone(18000, n, InRate), rate), 18000, rate).first / 0.9);
+      double band = 20 * std::log10(tone_fit::fit(c.convert(tone(18000, n, InRate), rate), 18000, rate).amplitude / 0.9);
       std::vector<float> big = tone(440, 1 << 20, InRate);
       auto t = std::chrono::steady_clock::now();
       std::vector<float> out = c.convert(big, rate);

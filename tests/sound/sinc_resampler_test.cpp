@@ -1,6 +1,7 @@
 // The sinc resampler on pure tones: what passes, what is stopped, and that
 // the stream's pieces do not matter.
 #include "devices/sound/sinc_resampler.h"
+#include "tests/sound/tone_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,9 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr uint32_t ChipRate = 49716;
 
-std::vector<float> tone(double hz, std::size_t n, double amplitude) {
-  std::vector<float> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = float(amplitude * std::sin(2 * Pi * hz * double(i) / ChipRate));
-  return x;
-}
+std::vector<float> tone(double hz, std::size_t n, double amplitude) { return tone_fit::tone(hz, n, ChipRate, amplitude); }
 
 std::vector<float> convert(const std::vector<float>& in, uint32_t out_rate) {
   audio::SincResampler r;
@@ -26,35 +22,9 @@ std::vector<float> convert(const std::vector<float>& in, uint32_t out_rate) {
   return out;
 }
 
-// Least-squares fit of a sin + b cos at hz over the middle half of y:
-// the fitted amplitude and the rms of what is left.
-struct Fit {
-  double amplitude, residual;
-};
-Fit fit(const std::vector<float>& y, double hz, double rate) {
-  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
-  double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    double w = 2 * Pi * hz * double(i) / rate, s = std::sin(w), c = std::cos(w);
-    ss += s * s, cc += c * c, sc += s * c, ys += y[i] * s, yc += y[i] * c;
-  }
-  double det = ss * cc - sc * sc;
-  double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-  double res = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    double w = 2 * Pi * hz * double(i) / rate;
-    double e = y[i] - (a * std::sin(w) + b * std::cos(w));
-    res += e * e;
-  }
-  return {std::hypot(a, b), std::sqrt(res / double(to - from))};
-}
-
-double rms_middle(const std::vector<float>& y) {
-  double s = 0;
-  std::size_t from = y.size() / 4, to = 3 * y.size() / 4;
-  for (std::size_t i = from; i < to; ++i) s += double(y[i]) * y[i];
-  return std::sqrt(s / double(to - from));
-}
+using tone_fit::Fit;
+using tone_fit::fit;
+using tone_fit::rms_middle;
 
 struct PassCase {
   uint32_t out_rate;
