@@ -23,16 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs a shell command; its standard output.
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string run(const std::string& command) { return reference::command_output(command); }
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path);

@@ -166,13 +166,7 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
 TEST(LiveWindow, ForcedWithoutADisplayIsOneLineAndStatus2) {
   std::string out = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + LUMO_PROGRAM +
                     " --window n 2>&1 < /dev/null; echo status=$?";
-  std::string text;
-  if (FILE* p = popen(out.c_str(), "r")) {
-    char buf[512];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-  }
+  std::string text = reference::command_output(out);
   std::size_t status = text.find("status=");
   ASSERT_NE(status, std::string::npos);
   EXPECT_EQ(text.substr(status), "status=2\n");
@@ -202,13 +196,7 @@ TEST(LiveWindow, ForcedOnADisplayNoServerAnswersIsOneLineAndStatus2) {
   std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" env -u WAYLAND_DISPLAY DISPLAY=" +
                         display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + LUMO_PROGRAM +
                         " --window n 2>&1 < /dev/null; echo status=$?";
-  std::string text;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    pclose(p);
-  }
+  std::string text = reference::command_output(command);
   std::size_t status = text.find("status=");
   ASSERT_NE(status, std::string::npos);
   EXPECT_EQ(text.substr(status), "status=2\n");

@@ -1,6 +1,8 @@
-// reference_show.cpp - the show's frames from a run in virtual time.
+// reference_show.cpp - the show's frames from a run in virtual time, and
+// commands run through the shell.
 #include "reference_show.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "shell/entry.h"
@@ -63,5 +65,16 @@ int first_still_run(int length) {
 }
 
 double frame_seconds(int frame) { return frame * 4 * 16384.0 / pc::PitClockHz; }
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
 
 }  // namespace reference

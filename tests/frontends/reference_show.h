@@ -1,8 +1,10 @@
-// reference_show.h - the show run once in this process in virtual time, as
-// the headless recorder runs it: the screen after every frame, to compare
-// the live frontends with.
+// reference_show.h - what the live tests share: the show run once in this
+// process in virtual time, as the headless recorder runs it (the screen after
+// every frame, to compare the live frontends with), and commands run through
+// the shell.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "machines/pc/pc.h"
@@ -20,5 +22,9 @@ int first_still_run(int length);
 
 // Seconds from the timer's start to frame f (four ticks at divisor 4000h).
 double frame_seconds(int frame);
+
+// Runs command through `sh -c`; its standard output, whatever its status
+// (empty when the shell cannot be started).
+std::string command_output(const std::string& command);
 
 }  // namespace reference
