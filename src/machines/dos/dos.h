@@ -53,6 +53,9 @@ bool write_file(uint16_t handle, const void* bytes, uint16_t count);
 void close_file(uint16_t handle);
 // Function 40h on handle 1 (standard output).
 void write_stdout(const char* bytes, uint16_t count);
+// Appends the decimal digits of value to text at n and advances n (for the
+// report files; at most 10 digits).
+void put_number(char* text, uint16_t& n, uint32_t value);
 
 // --- BIOS data area (segment 0040h) ----------------------------------------
 

@@ -141,6 +141,16 @@ void close_file(uint16_t handle) {
 
 void write_stdout(const char* bytes, uint16_t count) { write_file(1, bytes, count); }
 
+void put_number(char* text, uint16_t& n, uint32_t value) {
+  char digits[10];
+  uint8_t count = 0;
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (count) text[n++] = digits[--count];
+}
+
 uint32_t bios_ticks() {
   uint32_t ticks;
   asm volatile(

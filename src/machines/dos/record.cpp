@@ -108,17 +108,6 @@ void bench_frame(uint32_t frame) {
   }
 }
 
-// Appends the decimal digits of value to text at n.
-void put_number(char* text, uint16_t& n, uint32_t value) {
-  char digits[10];
-  uint8_t count = 0;
-  do {
-    digits[count++] = char('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (count) text[n++] = digits[--count];
-}
-
 void write_bench() {
   uint32_t now = bios_ticks();
   for (uint8_t s = scenes_begun; s <= Scenes; ++s) {

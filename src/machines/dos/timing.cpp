@@ -57,13 +57,7 @@ void put_line(uint16_t file, const char* name, uint32_t value) {
   uint16_t n = 0;
   while (*name) line[n++] = *name++;
   line[n++] = ' ';
-  char digits[10];
-  uint8_t count = 0;
-  do {
-    digits[count++] = char('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (count) line[n++] = digits[--count];
+  put_number(line, n, value);
   line[n++] = '\r';
   line[n++] = '\n';
   write_file(file, line, n);
