@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build,
+# Installs what is missing, checks the layout of the C++ files, builds, and
+# runs every test: the normal build,
 # then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the fuzzers for a bounded time; and the program, the tests and the
 # benchmarks built (not run) with clang and with gcc's Release options as
@@ -13,6 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc)
+
+# The layout of every C++ file, as .clang-format has it.
+scripts/format.sh --check
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_TESTS=ON -DLUMO_BENCH=ON \
   -DLUMO_SANITIZE=OFF -DLUMO_FUZZ=OFF

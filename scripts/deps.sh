@@ -10,6 +10,7 @@ packages=(
   console-data                                   # the 8x16 font of the text mode
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing
+  clang-format                                   # the layout check of ./test.sh
   xvfb xauth tmux                                # the frontends' tests
   ffmpeg                                         # --record's encoder, and its tests
   emscripten binaryen nodejs chromium            # the browser page and its tests

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "machines/pc/pc.h"
 #include "program/terminal/term_pace.h"
 #include "program/terminal/term_paint.h"
-#include "machines/pc/pc.h"
 #include "shell/entry.h"
 
 namespace {

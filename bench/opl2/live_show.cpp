@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "program/sound/live_output.h"
 #include "machines/pc/pc.h"
+#include "program/sound/live_output.h"
 #include "shell/entry.h"
 
 int main() {
@@ -21,8 +21,8 @@ int main() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("device %u Hz, buffer %u frames, tick-to-sound delay about %.1f ms\n", sound.device_rate(),
-              sound.buffer_frames(), sound.latency_ms());
+  std::printf("device %u Hz, buffer %u frames, tick-to-sound delay about %.1f ms\n",
+              sound.device_rate(), sound.buffer_frames(), sound.latency_ms());
   auto start = std::chrono::steady_clock::now();
   sound.start();
   const char* args[] = {"LUMOTUURI.EXE", "a"};
@@ -34,7 +34,7 @@ int main() {
   sound.close();
   std::printf("show %.2f s of wall time, %llu ticks raised by the device, device %s\n", seconds,
               (unsigned long long)ticks, alive ? "running to the end" : "failed");
-  std::printf("underruns %llu, sound thread CPU %.2f %% of one core\n", (unsigned long long)underruns,
-              100.0 * load);
+  std::printf("underruns %llu, sound thread CPU %.2f %% of one core\n",
+              (unsigned long long)underruns, 100.0 * load);
   return 0;
 }

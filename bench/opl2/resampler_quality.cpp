@@ -15,15 +15,15 @@
 #include <SDL.h>
 #include <samplerate.h>
 
-#include "devices/sound/sinc_resampler.h"
-#include "tests/sound/tone_fit.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "devices/sound/sinc_resampler.h"
+#include "tests/sound/tone_fit.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ std::vector<float> sinc_ours(const std::vector<float>& in, int out_rate) {
   float buffer[4096];
   for (std::size_t at = 0; at < in.size(); at += 1024) {
     std::size_t n = std::min<std::size_t>(1024, in.size() - at);
-    for (std::size_t k = r.process(in.data() + at, n, buffer, 4096); k > 0; k = r.process(in.data(), 0, buffer, 4096))
+    for (std::size_t k = r.process(in.data() + at, n, buffer, 4096); k > 0;
+         k = r.process(in.data(), 0, buffer, 4096))
       out.insert(out.end(), buffer, buffer + k);
   }
   return out;
@@ -95,8 +96,8 @@ int main() {
       {"ours: Kaiser-windowed sinc", sinc_ours},
   };
   const std::size_t n = 1 << 16;
-  std::printf("%-28s %6s %9s %9s %8s %7s %8s\n", "converter", "rate", "snr 1k", "snr 10k", "alias", "18k",
-              "Ms/s");
+  std::printf("%-28s %6s %9s %9s %8s %7s %8s\n", "converter", "rate", "snr 1k", "snr 10k", "alias",
+              "18k", "Ms/s");
   for (const Candidate& c : candidates) {
     for (int rate : {48000, 44100}) {
       auto snr = [&](double hz) {
@@ -104,14 +105,18 @@ int main() {
         return 20 * std::log10(a / r);
       };
       double alias_hz = rate == 48000 ? 24500 : 23000;
-      double alias = 20 * std::log10(rms_middle(c.convert(tone(alias_hz, n, InRate), rate)) / (0.9 / std::sqrt(2)));
-      double band = 20 * std::log10(tone_fit::fit(c.convert(tone(18000, n, InRate), rate), 18000, rate).amplitude / 0.9);
+      double alias = 20 * std::log10(rms_middle(c.convert(tone(alias_hz, n, InRate), rate)) /
+                                     (0.9 / std::sqrt(2)));
+      double band =
+          20 *
+          std::log10(tone_fit::fit(c.convert(tone(18000, n, InRate), rate), 18000, rate).amplitude /
+                     0.9);
       std::vector<float> big = tone(440, 1 << 20, InRate);
       auto t = std::chrono::steady_clock::now();
       std::vector<float> out = c.convert(big, rate);
       double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-      std::printf("%-28s %6d %7.1f dB %7.1f dB %5.1f dB %5.2f dB %8.1f\n", c.name, rate, snr(1000), snr(10000),
-                  alias, band, double(big.size()) / secs / 1e6);
+      std::printf("%-28s %6d %7.1f dB %7.1f dB %5.1f dB %5.2f dB %8.1f\n", c.name, rate, snr(1000),
+                  snr(10000), alias, band, double(big.size()) / secs / 1e6);
     }
   }
   SDL_Quit();

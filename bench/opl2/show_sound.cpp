@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "program/sound/recorder.h"
 #include "machines/pc/pc.h"
+#include "program/sound/recorder.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   double seconds = double(x.size()) / opl2::SampleRate;
   double cpu = std::chrono::duration<double>(busy).count();
   std::printf("ticks %llu, sound %.2f s, peak %d (%.2f dBFS), samples at the limit %zu\n",
-              (unsigned long long)rec.ticks(), seconds, peak, 20 * std::log10(peak / 32768.0), at_limit);
+              (unsigned long long)rec.ticks(), seconds, peak, 20 * std::log10(peak / 32768.0),
+              at_limit);
   std::printf("synthesis %.3f s of CPU: %.2f %% of one core in real time (%.0fx real time)\n", cpu,
               100.0 * cpu / seconds, seconds / cpu);
   if (argc > 1) {

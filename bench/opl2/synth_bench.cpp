@@ -45,8 +45,8 @@ void BM_NineChannels(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 4096);
-  state.counters["realtime"] = benchmark::Counter(double(state.iterations()) * 4096 / opl2::SampleRate,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["realtime"] = benchmark::Counter(
+      double(state.iterations()) * 4096 / opl2::SampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NineChannels);
 
@@ -73,8 +73,8 @@ void BM_NineChannelsRekeyed(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 4096);
-  state.counters["realtime"] = benchmark::Counter(double(state.iterations()) * 4096 / opl2::SampleRate,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["realtime"] = benchmark::Counter(
+      double(state.iterations()) * 4096 / opl2::SampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_NineChannelsRekeyed);
 

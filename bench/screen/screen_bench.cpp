@@ -59,7 +59,8 @@ BENCHMARK(WordDrawnAndShown);
 void CgaPictureAllMemory(benchmark::State& state) {
   // 6000 bytes, every third a short run: 11000 bytes of output.
   std::vector<uint8_t> stream;
-  for (int i = 0; i < 6000; ++i) stream.push_back(i % 3 == 0 ? uint8_t(0xC0 + i % 8) : uint8_t(i % 0xC0));
+  for (int i = 0; i < 6000; ++i)
+    stream.push_back(i % 3 == 0 ? uint8_t(0xC0 + i % 8) : uint8_t(i % 0xC0));
   for (auto _ : state) {
     decode_cga_picture(stream.data(), uint16_t(stream.size()));
     benchmark::ClobberMemory();

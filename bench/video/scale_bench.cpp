@@ -24,7 +24,11 @@ void BM_Scale(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_Scale)->Args({960, 720})->Args({1440, 1080})->Args({1920, 1080})->Args({2880, 2160})
+BENCHMARK(BM_Scale)
+    ->Args({960, 720})
+    ->Args({1440, 1080})
+    ->Args({1920, 1080})
+    ->Args({2880, 2160})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

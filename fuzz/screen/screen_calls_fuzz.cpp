@@ -46,7 +46,9 @@ struct Reader {
 
 uint8_t beyond_page[VideoMemorySize - TextPageBytes];
 
-void remember_beyond_page() { std::memcpy(beyond_page, video_memory + TextPageBytes, sizeof beyond_page); }
+void remember_beyond_page() {
+  std::memcpy(beyond_page, video_memory + TextPageBytes, sizeof beyond_page);
+}
 void check_beyond_page() {
   if (std::memcmp(beyond_page, video_memory + TextPageBytes, sizeof beyond_page) != 0) std::abort();
 }

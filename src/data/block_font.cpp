@@ -10,6 +10,7 @@
 // character code AND 1Fh; index 31 has no glyph.
 #include "data/data.h"
 
+// clang-format off
 const uint8_t BlockFont[31 * 15] = {
     // top row                      middle row                      bottom row
     // 0: blank
@@ -75,3 +76,4 @@ const uint8_t BlockFont[31 * 15] = {
     // 30: exclamation mark
     0x00, 0x7F, 0x7F, 0x00, 0x00,  0x00, 0x0F, 0x0F, 0x00, 0x00,  0x00, 0x0F, 0x0F, 0x00, 0x00,
 };
+// clang-format on

@@ -19,6 +19,7 @@ constexpr uint8_t N(int c) { return uint8_t(c & 0xFF); }
 // (10..14), a point below the spikes closing the -z side (15) and a centre
 // point closing the +z side (16).  Face 17 names vertex 6 twice and so
 // paints as a thin line.  2 + 3*17 + 4*30 = 173 bytes.
+// clang-format off
 extern const uint8_t SpikedModel[173] = {
     30, 17,
     // spike tips
@@ -43,11 +44,13 @@ extern const uint8_t SpikedModel[173] = {
     14, 15, 16, 1,  15, 5, 16, 2,  5, 6, 15, 0,   6, 7, 15, 0,
     7, 8, 15, 0,    8, 9, 15, 0,
 };
+// clang-format on
 
 // A twisted block 126 units long in x: the end at x = -63 is 94 high and
 // 126 deep, the end at x = +63 is 126 high and 94 deep.  Two triangles a
 // side: the ends use ramp 1, the z sides ramp 0, the y sides ramp 2.
 // 2 + 3*8 + 4*12 = 74 bytes.
+// clang-format off
 extern const uint8_t BoxModel[74] = {
     12, 8,
     // the end at x = -63
@@ -59,3 +62,4 @@ extern const uint8_t BoxModel[74] = {
     // faces 6..11
     0, 4, 1, 0,   7, 3, 6, 0,   1, 5, 2, 2,   0, 4, 7, 2,   6, 2, 5, 2,   3, 0, 7, 2,
 };
+// clang-format on

@@ -12,6 +12,7 @@ constexpr uint8_t S = 0xFF;  // white on white
 }  // namespace
 
 // A small human figure: head, shoulders, arms spread, legs apart.
+// clang-format off
 extern const uint8_t FigureSprite[64] = {
     0, 0, 0, F, F, 0, 0, 0,
     0, 0, F, F, F, F, 0, 0,
@@ -22,8 +23,10 @@ extern const uint8_t FigureSprite[64] = {
     0, 0, F, 0, 0, F, 0, 0,
     0, F, F, 0, 0, F, F, 0,
 };
+// clang-format on
 
 // A cross-hair with an open centre.
+// clang-format off
 extern const uint8_t SightSprite[64] = {
     0, 0, 0, S, S, 0, 0, 0,
     0, 0, 0, S, S, 0, 0, 0,
@@ -34,3 +37,4 @@ extern const uint8_t SightSprite[64] = {
     0, 0, 0, S, S, 0, 0, 0,
     0, 0, 0, S, S, 0, 0, 0,
 };
+// clang-format on

@@ -20,19 +20,19 @@ namespace {
 constexpr uint8_t Pairs = 40;
 constexpr uint8_t CentreColumn = 40;
 constexpr uint16_t PatternBytes = 512;
-constexpr uint8_t LitBits = 0x44;         // red foreground and background
-constexpr uint8_t DimBits = 0x88;         // the two intensity bits: dark grey
-constexpr uint16_t DimWindow = 0x30;      // phase bits that are 0 while dim
-constexpr uint8_t CursorBackStep = 250;   // cursor moves by height - 6 (mod 256)
-constexpr int16_t LayoutRows = 25;        // a bar is centred as on 25 rows
-constexpr int16_t CanvasRows = 24;        // but the canvas has only 24
+constexpr uint8_t LitBits = 0x44;        // red foreground and background
+constexpr uint8_t DimBits = 0x88;        // the two intensity bits: dark grey
+constexpr uint16_t DimWindow = 0x30;     // phase bits that are 0 while dim
+constexpr uint8_t CursorBackStep = 250;  // cursor moves by height - 6 (mod 256)
+constexpr int16_t LayoutRows = 25;       // a bar is centred as on 25 rows
+constexpr int16_t CanvasRows = 24;       // but the canvas has only 24
 constexpr uint16_t CanvasColumns = 80;
 constexpr uint8_t SpriteSize = 8;
 constexpr uint8_t FigureRow = 8;
-constexpr uint8_t FigureLeft = 20;        // leftmost column of the walk
-constexpr uint8_t SightLeft = 5;          // leftmost column of the sweep
-constexpr uint8_t SightRow = 9;           // the cross-hair's middle row
-constexpr uint8_t WalkStep = 4;           // columns a frame
+constexpr uint8_t FigureLeft = 20;  // leftmost column of the walk
+constexpr uint8_t SightLeft = 5;    // leftmost column of the sweep
+constexpr uint8_t SightRow = 9;     // the cross-hair's middle row
+constexpr uint8_t WalkStep = 4;     // columns a frame
 
 }  // namespace
 
@@ -94,7 +94,8 @@ void draw_column(uint8_t column, uint8_t height, const uint8_t* pattern) {
   uint8_t* cell = EffectCanvas + column;
   int16_t row = 0;
   for (; row < blank; ++row, cell += CanvasColumns) *cell = 0;
-  for (uint16_t k = 0; k < height; ++k, ++row, cell += CanvasColumns) *cell = pattern[column_cursor + k];
+  for (uint16_t k = 0; k < height; ++k, ++row, cell += CanvasColumns)
+    *cell = pattern[column_cursor + k];
   for (; row < CanvasRows && row < 2 * blank + height; ++row, cell += CanvasColumns) *cell = 0;
   column_cursor = uint8_t(column_cursor + height + CursorBackStep);
 }
@@ -104,6 +105,7 @@ void draw_column(uint8_t column, uint8_t height, const uint8_t* pattern) {
 void or_sprite(uint8_t row, uint8_t column, const uint8_t* sprite) {
   for (uint8_t r = 0; r < SpriteSize; ++r) {
     uint8_t* cell = EffectCanvas + CanvasColumns * (row + r) + column;
-    for (uint8_t k = 0; k < SpriteSize; ++k) cell[k] = uint8_t(cell[k] | sprite[SpriteSize * r + k]);
+    for (uint8_t k = 0; k < SpriteSize; ++k)
+      cell[k] = uint8_t(cell[k] | sprite[SpriteSize * r + k]);
   }
 }

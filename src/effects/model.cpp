@@ -21,9 +21,9 @@ uint8_t vertex_shade[MaxModelItems];
 
 namespace {
 
-constexpr int16_t CentreColumn = 40;   // screen column of the model's origin
-constexpr int16_t CentreRow = 12;      // canvas row of the model's origin
-constexpr int16_t ShadeDepth = 48;     // depth -48 gets shade 0
+constexpr int16_t CentreColumn = 40;  // screen column of the model's origin
+constexpr int16_t CentreRow = 12;     // canvas row of the model's origin
+constexpr int16_t ShadeDepth = 48;    // depth -48 gets shade 0
 constexpr uint8_t BrightestShade = 15;
 
 // cos(a) from the sine table: a quarter turn (64 steps) further on.

@@ -91,8 +91,8 @@ void draw_model() {
 // down, so that every face paints something; then the vertices are ordered
 // by row (stable) and the two halves are walked.  The bottom vertex's row is
 // not painted.
-void draw_triangle(int8_t x0, int8_t y0, int8_t x1, int8_t y1, int8_t x2, int8_t y2,
-                   uint8_t s0, uint8_t s1, uint8_t s2, uint8_t ramp) {
+void draw_triangle(int8_t x0, int8_t y0, int8_t x1, int8_t y1, int8_t x2, int8_t y2, uint8_t s0,
+                   uint8_t s1, uint8_t s2, uint8_t ramp) {
   if (x0 == x1 && x1 == x2) x1 = int8_t(x1 + 1);
   if (y0 == y1 && y1 == y2) y1 = int8_t(y1 + 1);
   Corner v[3] = {{x0, y0, s0}, {x1, y1, s1}, {x2, y2, s2}};

@@ -31,8 +31,8 @@ int16_t compare_depth(const DepthKey* first, const DepthKey* second);
 // Paints the current model's faces, farthest first.
 void draw_model();
 // Paints one face: vertex columns X, rows Y, shades S (0..15), ramp 0..2.
-void draw_triangle(int8_t x0, int8_t y0, int8_t x1, int8_t y1, int8_t x2, int8_t y2,
-                   uint8_t s0, uint8_t s1, uint8_t s2, uint8_t ramp);
+void draw_triangle(int8_t x0, int8_t y0, int8_t x1, int8_t y1, int8_t x2, int8_t y2, uint8_t s0,
+                   uint8_t s1, uint8_t s2, uint8_t ramp);
 // Paints count rows from row downward between the edges, stepping them once
 // a row; rows outside 0..23 are stepped but not painted.  The edges are
 // handed back as they stand after the last row.

@@ -7,14 +7,14 @@
 // and red blocks, with bright rings and bright radial lines.
 #include "effects/tunnel.h"
 
-#include "data/data.h"
 #include "boundary/machine.h"
+#include "data/data.h"
 #include "shell/random.h"
 
 namespace {
 
-constexpr uint16_t MapWords = 2048;    // 25 rows of 80 cells and 48 spare
-constexpr uint16_t Unreached = 9999;   // map word that no (r, a) pair hit
+constexpr uint16_t MapWords = 2048;   // 25 rows of 80 cells and 48 spare
+constexpr uint16_t Unreached = 9999;  // map word that no (r, a) pair hit
 constexpr uint16_t TextureWords = 4096;
 constexpr uint16_t TextureMask = 0x0FFF;  // 64 x 64 texture bytes
 constexpr uint16_t CanvasBytes = 1920;    // 24 rows of 80 cells
@@ -23,11 +23,11 @@ constexpr int16_t AngleSteps = 256;
 constexpr int16_t CentreColumn = 40;
 constexpr int16_t CentreRow = 12;
 constexpr int16_t LastColumn = 79;
-constexpr int16_t LastRow = 24;           // the map covers all 25 rows
-constexpr uint16_t BlueBits = 0x1111;     // speckle bits 0 and 4 of each byte
-constexpr uint16_t RedBits = 0x4444;      // speckle bits 2 and 6
-constexpr uint16_t RingBand = 0x8A88;     // bright band: 88h, 8Ah in odd bytes
-constexpr uint16_t SectorLine = 0x008B;   // bright line in the even byte
+constexpr int16_t LastRow = 24;          // the map covers all 25 rows
+constexpr uint16_t BlueBits = 0x1111;    // speckle bits 0 and 4 of each byte
+constexpr uint16_t RedBits = 0x4444;     // speckle bits 2 and 6
+constexpr uint16_t RingBand = 0x8A88;    // bright band: 88h, 8Ah in odd bytes
+constexpr uint16_t SectorLine = 0x008B;  // bright line in the even byte
 
 // Stores ring (r / 2) and sector (a / 4) in every cell the point at radius
 // step r and angle step a falls on: r*sin/256 columns and r*cos/512 rows
@@ -84,7 +84,8 @@ uint16_t TunnelTables[TunnelWords];
 uint16_t* const TunnelMap = TunnelTables;
 uint8_t* const TunnelTexture = reinterpret_cast<uint8_t*>(TunnelTables + MapWords);
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "texture words are read as bytes, low byte first");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "texture words are read as bytes, low byte first");
 
 // Fills the map and the texture, printing "Calculating" and then one dot
 // per radius step (128, no line break).  Draws 8192 random numbers.
@@ -101,5 +102,6 @@ void precalc_tunnel() {
 // words; only rows 0..23 of the map are sampled.
 void render_tunnel(uint8_t* canvas, const uint16_t* map, uint16_t offset) {
   const uint8_t* texture = reinterpret_cast<const uint8_t*>(map + MapWords);
-  for (uint16_t k = 0; k < CanvasBytes; ++k) canvas[k] = texture[uint16_t(map[k] + offset) & TextureMask];
+  for (uint16_t k = 0; k < CanvasBytes; ++k)
+    canvas[k] = texture[uint16_t(map[k] + offset) & TextureMask];
 }

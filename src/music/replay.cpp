@@ -38,11 +38,13 @@ namespace {
 
 // OPL2 frequency numbers of notes 1..12 (C sharp up to the C above); entry 0
 // is unused.
-constexpr uint16_t NoteFreqTable[13] = {0, 363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+constexpr uint16_t NoteFreqTable[13] = {0,   363, 385, 408, 432, 458, 485,
+                                        514, 544, 577, 611, 647, 686};
 
 // Each channel's modulator register in the 20h group; its carrier is 3
 // higher.  An operator register of group g is g + (value - 20h).
-constexpr uint8_t OperatorTable[ChannelCount] = {0x20, 0x21, 0x22, 0x28, 0x29, 0x2A, 0x30, 0x31, 0x32};
+constexpr uint8_t OperatorTable[ChannelCount] = {0x20, 0x21, 0x22, 0x28, 0x29,
+                                                 0x2A, 0x30, 0x31, 0x32};
 
 constexpr uint16_t BlockStride = 344;  // linear pitch units per block
 constexpr uint16_t FreqBase = 342;     // lowest frequency number of a block
@@ -56,7 +58,7 @@ constexpr uint8_t NoBreak = 0xFF;      // play_entry: the line goes on
 // once.  A chain that reads more than 129 entries has met a target twice and
 // goes round in a circle.
 constexpr uint8_t MaxJumps = 129;
-constexpr uint8_t VolumeTop = 63;      // loudest volume
+constexpr uint8_t VolumeTop = 63;        // loudest volume
 constexpr uint8_t SlideLouderBase = 50;  // volume-slide parameters from 50 raise
 
 constexpr uint8_t RegFreqLow = 0xA0;
@@ -92,7 +94,9 @@ uint32_t record_end(uint32_t pos) {
 uint16_t position_or_none(uint32_t pos) { return pos < tune_length ? uint16_t(pos) : NoPosition; }
 
 // The register of group base for channel k's modulator (carrier: + 3).
-uint8_t modulator_register(uint8_t base, uint8_t k) { return uint8_t(base + OperatorTable[k] - 0x20); }
+uint8_t modulator_register(uint8_t base, uint8_t k) {
+  return uint8_t(base + OperatorTable[k] - 0x20);
+}
 
 // Moves to the next order entry: the position after order_index, 0 past the
 // end; jump markers are followed to their targets.  Sets line_pos.
@@ -118,12 +122,8 @@ void advance_order() {
 // the line to break to, or NoBreak.
 uint8_t play_effect(uint8_t k, uint8_t e, uint8_t p) {
   switch (e) {
-    case EffectSlideUp:
-      slide_step[k] = int8_t(p);
-      break;
-    case EffectSlideDown:
-      slide_step[k] = int8_t(uint8_t(0 - p));
-      break;
+    case EffectSlideUp: slide_step[k] = int8_t(p); break;
+    case EffectSlideDown: slide_step[k] = int8_t(uint8_t(0 - p)); break;
     case EffectTonePorta:
       if (p != 0) toneporta_speed[k] = p;
       toneporta_on[k] = 1;
@@ -133,17 +133,12 @@ uint8_t play_effect(uint8_t k, uint8_t e, uint8_t p) {
       volume_slide[k] = p < SlideLouderBase ? int8_t(p) : int8_t(uint8_t(SlideLouderBase - p));
       if (e == EffectTonePortaVolume) toneporta_on[k] = 1;
       break;
-    case EffectSetVolume:
-      set_volume(k, p);
-      break;
+    case EffectSetVolume: set_volume(k, p); break;
     case EffectBreak:
       if (p < PatternLines) return p;
       break;
-    case EffectSetSpeed:
-      speed = p;
-      break;
-    default:
-      break;  // 0, 4, 6..9, B, E: nothing
+    case EffectSetSpeed: speed = p; break;
+    default: break;  // 0, 4, 6..9, B, E: nothing
   }
   return NoBreak;
 }

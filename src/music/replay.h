@@ -21,14 +21,14 @@ constexpr uint16_t MaxPitch = 2751;
 extern uint16_t order_index;
 
 // Per-channel state, one entry per channel 0..8.
-extern uint8_t carrier_level[ChannelCount];     // copy of the carrier's 40h register
-extern uint8_t freq_low[ChannelCount];          // copy of A0h + channel
-extern uint8_t freq_high[ChannelCount];         // copy of B0h + channel
-extern uint8_t toneporta_speed[ChannelCount];   // step per tick (a signed byte); 1 at load
-extern uint16_t toneporta_target[ChannelCount]; // target linear pitch
-extern uint8_t toneporta_on[ChannelCount];      // tone portamento runs this line
-extern int8_t slide_step[ChannelCount];         // pitch change per tick this line
-extern int8_t volume_slide[ChannelCount];       // volume change per tick; > 0 is quieter
+extern uint8_t carrier_level[ChannelCount];      // copy of the carrier's 40h register
+extern uint8_t freq_low[ChannelCount];           // copy of A0h + channel
+extern uint8_t freq_high[ChannelCount];          // copy of B0h + channel
+extern uint8_t toneporta_speed[ChannelCount];    // step per tick (a signed byte); 1 at load
+extern uint16_t toneporta_target[ChannelCount];  // target linear pitch
+extern uint8_t toneporta_on[ChannelCount];       // tone portamento runs this line
+extern int8_t slide_step[ChannelCount];          // pitch change per tick this line
+extern int8_t volume_slide[ChannelCount];        // volume change per tick; > 0 is quieter
 
 // Plays one tick: every speed ticks the next line, and on every tick the
 // running effects.  Does nothing before a tune has been accepted.

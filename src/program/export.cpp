@@ -69,7 +69,8 @@ int export_files(const std::string& dir, const std::string& tune_path) {
 
 int export_dos(const std::string& dir) {
   if (DosImageSize == 0) {
-    std::fprintf(stderr, "lumotuuri: this build has no DOS program (it was configured with LUMO_DOS=OFF)\n");
+    std::fprintf(
+        stderr, "lumotuuri: this build has no DOS program (it was configured with LUMO_DOS=OFF)\n");
     return 1;
   }
   std::string error;

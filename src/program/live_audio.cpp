@@ -42,7 +42,7 @@ std::string live_audio_notice(bool tune) {
 namespace {
 std::unique_ptr<audio::LiveOutput> sound;
 int volume = 100;  // the percent the sound was opened with
-}
+}  // namespace
 
 // Opens the device with standard error closed for the while: the audio
 // libraries under SDL print their own chatter there when no device is
@@ -66,9 +66,11 @@ void live_audio_open(const Options& options) {
   if (opened) {
     missing_reason.clear();
     if (options.verbose)
-      std::fprintf(stderr, "lumotuuri: sound on %s (%s), %u Hz, %u-sample buffer, %.0f ms from tick to sound\n",
-                   sound->device_name().c_str(), sound->driver().c_str(), sound->device_rate(),
-                   sound->buffer_frames(), sound->latency_ms());
+      std::fprintf(
+          stderr,
+          "lumotuuri: sound on %s (%s), %u Hz, %u-sample buffer, %.0f ms from tick to sound\n",
+          sound->device_name().c_str(), sound->driver().c_str(), sound->device_rate(),
+          sound->buffer_frames(), sound->latency_ms());
     sound->start();
     return;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machines/pc/pc.h"
 #include "program/export.h"
 #include "program/headless/headless.h"
 #include "program/live.h"
@@ -11,7 +12,6 @@
 #include "program/options.h"
 #include "program/signals.h"
 #include "program/tune_player/tune_player.h"
-#include "machines/pc/pc.h"
 
 int main(int argc, char** argv) {
   frontend::Options options;

@@ -62,7 +62,8 @@ bool parse_keys(const std::string& value, Options& o, std::string& error) {
   size_t at = 0;
   while (at <= value.size()) {
     size_t comma = value.find(',', at);
-    std::string item = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    std::string item =
+        value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
     at = comma == std::string::npos ? value.size() + 1 : comma + 1;
     ScriptedKey key;
     key.frame = MenuKeys;
@@ -105,15 +106,18 @@ struct OptionRule {
 };
 
 const OptionRule Rules[] = {
-    {"help", Takes::Nothing, [](const std::string&, Options& o, std::string&) { return o.help = true; }},
+    {"help", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.help = true; }},
     {"version", Takes::Nothing,
      [](const std::string&, Options& o, std::string&) { return o.version = true; }},
     {"gentle", Takes::Nothing,
      [](const std::string&, Options& o, std::string&) { return o.gentle = true; }},
     {"cga", Takes::Value,
      [](const std::string& v, Options& o, std::string& e) {
-       if (v == "blocks") o.cga = CgaCells::Blocks;
-       else if (v == "sextants") o.cga = CgaCells::Sextants;
+       if (v == "blocks")
+         o.cga = CgaCells::Blocks;
+       else if (v == "sextants")
+         o.cga = CgaCells::Sextants;
        else {
          e = "--cga wants 'blocks' or 'sextants', not '" + v + "'";
          return false;
@@ -222,7 +226,9 @@ bool check_video_options(const Options& o, std::string& error) {
   }
   if (!o.shots.empty() || !o.hashes_path.empty() || !o.wav_path.empty() || !o.dro_path.empty() ||
       !o.play_tune.empty()) {
-    error = "--record makes the video alone: run --shot, --hashes, --wav, --dro and --play-tune on their own";
+    error =
+        "--record makes the video alone: run --shot, --hashes, --wav, --dro and --play-tune on "
+        "their own";
     return false;
   }
   if (o.from != NoFrame && o.from > o.until) {
@@ -242,7 +248,8 @@ bool check_options(const Options& o, std::string& error) {
                    !o.dro_path.empty() || !o.record_path.empty();
   bool scripted = !o.keys.empty() || o.until != LastShowFrame;
   if ((recording || scripted) && !o.headless) {
-    error = "--shot, --hashes, --wav, --dro, --record, --keys and --until work only with --headless";
+    error =
+        "--shot, --hashes, --wav, --dro, --record, --keys and --until work only with --headless";
     return false;
   }
   if (!check_video_options(o, error)) return false;
@@ -257,8 +264,8 @@ bool check_options(const Options& o, std::string& error) {
   bool menu_keys = false;
   for (const ScriptedKey& k : o.keys) menu_keys |= k.frame == MenuKeys;
   if (menu_keys && sound_chosen_by_argument(o)) {
-    error = "--keys has keys for the menu, which '" + o.program_args[0] +
-            "' skips: drop '" + o.program_args[0] + "' or those keys";
+    error = "--keys has keys for the menu, which '" + o.program_args[0] + "' skips: drop '" +
+            o.program_args[0] + "' or those keys";
     return false;
   }
   if (!o.play_tune.empty()) {
@@ -276,8 +283,8 @@ bool check_options(const Options& o, std::string& error) {
   }
   for (const Shot& s : o.shots)
     if (s.frame > o.until) {
-      error = "--shot of frame " + std::to_string(s.frame) + " comes after --until=" +
-              std::to_string(o.until);
+      error = "--shot of frame " + std::to_string(s.frame) +
+              " comes after --until=" + std::to_string(o.until);
       return false;
     }
   return true;
@@ -342,17 +349,17 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
 bool key_bytes(const std::string& name, std::vector<uint8_t>& bytes) {
   struct Named {
     const char* name;
-    uint8_t code;      // the ASCII code, or 0 for an extended key
-    uint8_t scan;      // the scan code of an extended key
+    uint8_t code;  // the ASCII code, or 0 for an extended key
+    uint8_t scan;  // the scan code of an extended key
   };
   static const Named Keys[] = {
-      {"esc", 27, 0},     {"enter", 13, 0},   {"space", 32, 0},   {"tab", 9, 0},
-      {"backspace", 8, 0}, {"comma", ',', 0},  {"colon", ':', 0},  {"up", 0, 0x48},
-      {"down", 0, 0x50},  {"left", 0, 0x4B},  {"right", 0, 0x4D}, {"home", 0, 0x47},
-      {"end", 0, 0x4F},   {"pgup", 0, 0x49},  {"pgdn", 0, 0x51},  {"ins", 0, 0x52},
-      {"del", 0, 0x53},   {"f1", 0, 0x3B},    {"f2", 0, 0x3C},    {"f3", 0, 0x3D},
-      {"f4", 0, 0x3E},    {"f5", 0, 0x3F},    {"f6", 0, 0x40},    {"f7", 0, 0x41},
-      {"f8", 0, 0x42},    {"f9", 0, 0x43},    {"f10", 0, 0x44},
+      {"esc", 27, 0},      {"enter", 13, 0},  {"space", 32, 0},   {"tab", 9, 0},
+      {"backspace", 8, 0}, {"comma", ',', 0}, {"colon", ':', 0},  {"up", 0, 0x48},
+      {"down", 0, 0x50},   {"left", 0, 0x4B}, {"right", 0, 0x4D}, {"home", 0, 0x47},
+      {"end", 0, 0x4F},    {"pgup", 0, 0x49}, {"pgdn", 0, 0x51},  {"ins", 0, 0x52},
+      {"del", 0, 0x53},    {"f1", 0, 0x3B},   {"f2", 0, 0x3C},    {"f3", 0, 0x3D},
+      {"f4", 0, 0x3E},     {"f5", 0, 0x3F},   {"f6", 0, 0x40},    {"f7", 0, 0x41},
+      {"f8", 0, 0x42},     {"f9", 0, 0x43},   {"f10", 0, 0x44},
   };
   bytes.clear();
   if (name.size() == 1 && uint8_t(name[0]) >= 0x20 && uint8_t(name[0]) < 0x7F) {

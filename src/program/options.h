@@ -4,8 +4,8 @@
 //
 // Options are long GNU-style options ("--name=value" or "--name value"),
 // taken out wherever they stand before the program sees its arguments; "--"
-// ends them.  "-v" is the one short option, for --verbose.  What remains goes to the program entry unchanged, which looks
-// only at the first byte of the first argument (n: no sound, a: music,
+// ends them.  "-v" is the one short option, for --verbose.  What remains goes to the program entry
+// unchanged, which looks only at the first byte of the first argument (n: no sound, a: music,
 // anything else: the menu).
 #pragma once
 
@@ -57,23 +57,24 @@ struct Options {
   std::string hashes_path;
   std::vector<ScriptedKey> keys;
   std::string export_dir;
-  std::string export_tune;  // write the embedded tune as a RAD file
-  std::string export_dos;   // write the DOS program LUMO.COM into this folder
-  std::string play_tune;    // play this RAD file instead of the show
-  int seconds = 0;          // how long --play-tune plays; 0: until Esc
-  std::string wav_path;     // headless: the sound as a WAV file
-  int wav_rate = 0;         // its sample rate; 0: the chip's own 49716 Hz
-  std::string dro_path;     // headless: the OPL2 register stream as DRO 2.0
-  std::string record_path;  // headless: the show as a video file (.mp4, .mkv, .webm)
+  std::string export_tune;    // write the embedded tune as a RAD file
+  std::string export_dos;     // write the DOS program LUMO.COM into this folder
+  std::string play_tune;      // play this RAD file instead of the show
+  int seconds = 0;            // how long --play-tune plays; 0: until Esc
+  std::string wav_path;       // headless: the sound as a WAV file
+  int wav_rate = 0;           // its sample rate; 0: the chip's own 49716 Hz
+  std::string dro_path;       // headless: the OPL2 register stream as DRO 2.0
+  std::string record_path;    // headless: the show as a video file (.mp4, .mkv, .webm)
   int fps = DefaultVideoFps;  // its frame rate; VgaTextFps stands for 70.086 Hz
-  int from = NoFrame;       // its first frame, or NoFrame: from the timer's start
-  int size_width = 0;       // --size: the video's and the shots' picture size;
-  int size_height = 0;      // 0: 1440x1080 for the video, 720x400 for shots
-  int volume = 100;         // the sound's volume in percent, 0..200, after the chip
-  std::string audio_device; // live: the audio device by name; "list" lists them; empty: the default
-  bool verbose = false;     // -v: a line on the live sound device at start
-  bool gentle = false;    // each full-screen flash softened as it is shown (live, --record)
-  CgaCells cga = CgaCells::Auto;  // the terminal's CGA banners; Auto: by the terminal
+  int from = NoFrame;         // its first frame, or NoFrame: from the timer's start
+  int size_width = 0;         // --size: the video's and the shots' picture size;
+  int size_height = 0;        // 0: 1440x1080 for the video, 720x400 for shots
+  int volume = 100;           // the sound's volume in percent, 0..200, after the chip
+  std::string
+      audio_device;      // live: the audio device by name; "list" lists them; empty: the default
+  bool verbose = false;  // -v: a line on the live sound device at start
+  bool gentle = false;   // each full-screen flash softened as it is shown (live, --record)
+  CgaCells cga = CgaCells::Auto;          // the terminal's CGA banners; Auto: by the terminal
   std::vector<std::string> program_args;  // without the program's own name
 };
 

@@ -29,8 +29,8 @@
 #include <functional>
 #include <string>
 
-#include "program/options.h"
 #include "machines/pc/pc.h"
+#include "program/options.h"
 
 namespace frontend {
 

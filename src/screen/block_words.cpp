@@ -6,12 +6,12 @@
 
 uint8_t WordBand[WordBandCells];
 
-constexpr uint8_t GlyphMask = 0x1F;         // character code to glyph index
-constexpr uint8_t BlockGlyphCount = 31;     // glyphs 0..30; 31 has none
+constexpr uint8_t GlyphMask = 0x1F;      // character code to glyph index
+constexpr uint8_t BlockGlyphCount = 31;  // glyphs 0..30; 31 has none
 constexpr uint8_t GlyphColumns = 5;
-constexpr uint8_t GlyphBytes = 15;          // 3 rows of 5
-constexpr int32_t LetterStep = 6;           // 5 glyph columns and a gap
-constexpr int32_t CentreColumn = 41;        // a word of n starts at 41 - 3n
+constexpr uint8_t GlyphBytes = 15;    // 3 rows of 5
+constexpr int32_t LetterStep = 6;     // 5 glyph columns and a gap
+constexpr int32_t CentreColumn = 41;  // a word of n starts at 41 - 3n
 
 // Sets all 240 band bytes to 0.
 void clear_word_band() {

@@ -1,19 +1,19 @@
 // cga.cpp - CGA banner letters and picture decoder (see cga.h).
 #include "screen/cga.h"
 
-#include "data/data.h"
 #include "boundary/machine.h"
+#include "data/data.h"
 #include "screen/text_screen.h"
 
-constexpr uint32_t CgaBytes = 0x4000;        // both banks with their gaps
-constexpr uint16_t ClearedBytes = 16000;     // what clear_cga_memory zeroes
+constexpr uint32_t CgaBytes = 0x4000;     // both banks with their gaps
+constexpr uint16_t ClearedBytes = 16000;  // what clear_cga_memory zeroes
 constexpr uint32_t LineBytes = 80;
-constexpr uint32_t OddBank = 0x2000;         // odd lines start here
-constexpr uint8_t GlyphMask = 0x1F;          // character code to glyph index
+constexpr uint32_t OddBank = 0x2000;  // odd lines start here
+constexpr uint8_t GlyphMask = 0x1F;   // character code to glyph index
 constexpr uint8_t GlyphRows = 10;
-constexpr uint8_t GlyphRowBytes = 3;         // 24 pixels in mode 6
+constexpr uint8_t GlyphRowBytes = 3;  // 24 pixels in mode 6
 constexpr uint8_t GlyphBytes = GlyphRows * GlyphRowBytes;
-constexpr uint8_t FirstRunCode = 0xC0;       // C0h..FFh: run of b - BFh
+constexpr uint8_t FirstRunCode = 0xC0;  // C0h..FFh: run of b - BFh
 
 // Zeroes the first 16000 bytes, a word at a time.
 void clear_cga_memory() {

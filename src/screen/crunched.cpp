@@ -12,11 +12,11 @@ constexpr uint8_t CodeBlankRun = 0x19;
 constexpr uint8_t CodeCharacterRun = 0x1A;
 constexpr uint8_t CodeToggle = 0x1B;
 
-constexpr uint8_t BlankCharacter = 0x20;   // what a blank run writes
-constexpr uint8_t AttributeBit7 = 0x80;    // blink or bright background
+constexpr uint8_t BlankCharacter = 0x20;  // what a blank run writes
+constexpr uint8_t AttributeBit7 = 0x80;   // blink or bright background
 constexpr uint8_t AttributeBackground = 0x70;
 constexpr uint8_t AttributeForeground = 0x0F;
-constexpr uint32_t RowBytes = 160;         // one text row of 80 cells
+constexpr uint32_t RowBytes = 160;  // one text row of 80 cells
 
 // Decoder state: page being written, attribute, write position and row
 // start as byte offsets into the page.  32-bit so that a stream can never
@@ -50,7 +50,8 @@ static uint16_t decode_element(const uint8_t* source) {
     crunch_attribute = uint8_t((crunch_attribute & AttributeBackground) | code);
   } else if (code <= CodeLastBackground) {
     uint8_t background = uint8_t((code - 0x10) << 4);
-    crunch_attribute = uint8_t((crunch_attribute & (AttributeBit7 | AttributeForeground)) | background);
+    crunch_attribute =
+        uint8_t((crunch_attribute & (AttributeBit7 | AttributeForeground)) | background);
   } else if (code == CodeLineBreak) {
     crunch_row_start += RowBytes;
     crunch_position = crunch_row_start;

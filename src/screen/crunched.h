@@ -36,5 +36,4 @@
 //    element is still read whole (up to 2 bytes past length) and decoding
 //    stops after it.  On element boundaries exactly length bytes are read.
 //  - A length of 0 decodes nothing and reads nothing.
-void decode_crunched(const uint8_t* source, uint8_t* page, uint16_t length,
-                     uint16_t start = 0);
+void decode_crunched(const uint8_t* source, uint8_t* page, uint16_t length, uint16_t start = 0);

@@ -4,8 +4,8 @@
 #include "screen/text_screen.h"
 #include "shell/random.h"
 
-constexpr uint32_t RowBytes = 160;   // one text row of 80 cells
-constexpr uint32_t CellBytes = 2;    // character, attribute
+constexpr uint32_t RowBytes = 160;  // one text row of 80 cells
+constexpr uint32_t CellBytes = 2;   // character, attribute
 
 // Sets all 4000 ShadowPage bytes to 0.
 void clear_shadow_page() {

@@ -12,6 +12,7 @@ constexpr int16_t FirstStep = 132, LastStep = 340;
 constexpr int16_t FirstWord = 8, LastWord = 57;
 
 // Words 8..57; index 50 has none (the band stays black for one step).
+// clang-format off
 constexpr const char* Words[LastWord - FirstWord + 1] = {
     "nykyajan", "turmiollinen", "cyber", "nuoriso", "k[ytt[[", "simulari",
     "lumotuuri", "j[rjestelm[[", "p[[asiassa", "eritt[in", "t|rkeiden", "lapsi",
@@ -23,6 +24,7 @@ constexpr const char* Words[LastWord - FirstWord + 1] = {
     nullptr, "tulevaisuuden", "yhteiskunnan", "moraalinen", "selk[ranka", "on",
     "siis", "olematon",
 };
+// clang-format on
 
 }  // namespace
 

@@ -14,11 +14,11 @@
 namespace {
 
 constexpr const char* Header = "greetings^";
-constexpr const char* Names[7] = {"ksr", "haloparsi", "sulkavaara", "tinasirkus",
-                                  "quibex", "lumpio", "oksa"};
+constexpr const char* Names[7] = {"ksr",    "haloparsi", "sulkavaara", "tinasirkus",
+                                  "quibex", "lumpio",    "oksa"};
 
-constexpr int16_t BandCells = 240;     // three rows of 80 cells
-constexpr int16_t ScrollStep = 40;     // half a row a frame
+constexpr int16_t BandCells = 240;  // three rows of 80 cells
+constexpr int16_t ScrollStep = 40;  // half a row a frame
 
 }  // namespace
 

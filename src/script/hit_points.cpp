@@ -19,28 +19,30 @@ namespace {
 // cells 43..58 (B1h medium shade), with light shades (B0h) at their outer
 // ends and a small square (FEh) between them.
 constexpr char StatusText[] =
-    "PELU HiTPOiNTS: "                                                   // 0..15
-    "\xB0\xB0"                                                           // 16..17
+    "PELU HiTPOiNTS: "                                                      // 0..15
+    "\xB0\xB0"                                                              // 16..17
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"  // 18..34
-    "   \xFE    "                                                        // 35..42
+    "   \xFE    "                                                           // 35..42
     "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"      // 43..58
-    "\xB0\xB0 "                                                          // 59..61
+    "\xB0\xB0 "                                                             // 59..61
     ":iSUKKi HiTPOiNTS";  // 62..78; the terminator is cell 79's 0
 static_assert(sizeof StatusText == 80, "the status line is 80 cells, the last one 0");
 
 constexpr char Score[8] = {'5', '0', '0', '0', ' ', 'p', 't', 's'};
 
-constexpr uint8_t StatusColour = 0x0A;  // light green
-constexpr uint8_t LoserColour = 0x0C;   // light red
-constexpr uint8_t ScoreColour = 0x0E;   // yellow
+constexpr uint8_t StatusColour = 0x0A;        // light green
+constexpr uint8_t LoserColour = 0x0C;         // light red
+constexpr uint8_t ScoreColour = 0x0E;         // yellow
 constexpr uint16_t ScoreCell = 12 * 80 + 47;  // row 12, columns 47..54
 
 // The wipe over the bust (rows 3..22, columns 25..78): flickering colour
 // blocks first, black with the score two frames behind.
+// clang-format off
 constexpr UpwardWipe BustWipes[] = {
     {129, 147, 150, 2, 25, 54, 0xFF},
     {131, 149, 152, 2, 25, 54, 0x00},
 };
+// clang-format on
 
 uint16_t character_byte(uint16_t cell) { return uint16_t(2 * cell); }
 uint16_t attribute_byte(uint16_t cell) { return uint16_t(2 * cell + 1); }

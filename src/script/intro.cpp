@@ -6,8 +6,8 @@
 // The scene sets neither EffectMode nor canvas_top: the main loop draws
 // nothing while it runs.  It leaves text mode 3 with bright backgrounds, a
 // black page and the visored bust in the ShadowPage.
-#include "data/data.h"
 #include "boundary/machine.h"
+#include "data/data.h"
 #include "screen/cga.h"
 #include "screen/crunched.h"
 #include "screen/sparkle.h"
@@ -26,12 +26,15 @@ struct BannerLine {
   const char* text;
 };
 
+// clang-format off
 constexpr BannerLine Question[] = {
     {80, 1542, "ONKO@SINULLE"},  // line 38, first glyph at byte 25
     {96, 2191, "KOSKAAN"},       // line 54, byte 34
     {112, 2819, "K[YNYT@N[IN@]]"},  // line 70, byte 22
 };
+// clang-format on
 
+// clang-format off
 constexpr BannerLine Answer[] = {
     {260, 1539, "EI@H[T[[@SILL["},   // line 38, byte 22
     {276, 2185, "ONGELMAASI"},       // line 54, byte 28
@@ -39,22 +42,27 @@ constexpr BannerLine Answer[] = {
     {308, 3462, "RATKAISU@^^^"},     // line 86, byte 25
     {334, 4736, "SE@ON@NIMELT[[N"},  // line 118, byte 19
 };
+// clang-format on
 
 // The title: rows 0..8 swept by 2-column strips (random colours, then blue
 // and bright tints 2 frames behind, then the true colours 5 frames behind),
 // and rows 9..17 by 3-column strips starting 20 frames later.
+// clang-format off
 constexpr SidewaysSweep TitleSweeps[] = {
     {371, 409, 0, 9, 370, 2, 0xFF},  {373, 411, 0, 9, 372, 2, 0x99},
     {376, 414, 0, 9, 375, 2, 0x00},  {391, 428, 9, 9, 390, 3, 0xFF},
     {395, 432, 10, 7, 394, 3, 0x99}, {397, 434, 9, 9, 396, 3, 0x00},
 };
+// clang-format on
 
 // The visored bust, revealed upward over the bust from rows 21..22 to 0..1:
 // green and bright tints first, the true colours 6 frames behind.
+// clang-format off
 constexpr UpwardWipe VisorWipes[] = {
     {501, 522, 522, 2, 2, 76, 0xAA},
     {507, 528, 528, 2, 2, 76, 0x00},
 };
+// clang-format on
 
 void draw_banner_lines(const BannerLine* lines, uint8_t count, int16_t f) {
   for (uint8_t i = 0; i < count; ++i)

@@ -20,43 +20,53 @@ struct PictureWords {
   const uint16_t* first_length;
   const uint8_t* second_picture;  // decoded into the ShadowPage at frame 145
   const uint16_t* second_length;
-  int16_t first_step;  // word steps: every 8th frame from here ...
-  int16_t last_frame;  // ... to the scene's last frame
-  int16_t step_base;   // step k = (f - step_base) / 8
+  int16_t first_step;        // word steps: every 8th frame from here ...
+  int16_t last_frame;        // ... to the scene's last frame
+  int16_t step_base;         // step k = (f - step_base) / 8
   const char* const* words;  // by step k; null: the step draws nothing
   uint8_t word_count;        // steps 0..word_count - 1 that the list covers
   uint8_t white_phase;       // a flash frame f is white when f mod 4 equals this
 };
 
+// clang-format off
 constexpr const char* OpinionWords[] = {
     nullptr, "minunkin", "mielest[", "simulari", "lumotuuri", "on", "nastan", "kevl", "rules",
     "juttu", "^^^",  // steps 11..15 have no word
 };
+// clang-format on
 
 // "voi@ei" is six glyphs, the third the blank one.
+// clang-format off
 constexpr const char* IntruderWords[] = {
     nullptr,         "voi@ei",  "^^^",     "joku",          "saastainen",  "riivi|",
     "yritt[[",       "murtautua", "tietopankki", "palvelimeeni", "^^^", "parasta",
     "kutsua",        "apuun",   "virtuaalimies", nullptr, "virtuaalimies", nullptr,
     "virtuaalimies",  // steps 19..23 have no word
 };
+// clang-format on
 
+// clang-format off
 const PictureWords Opinion = {
     ProfileScreen, &ProfileScreenLength, ProfileVisorScreen, &ProfileVisorScreenLength,
     72, 184, 64, OpinionWords, uint8_t(sizeof OpinionWords / sizeof OpinionWords[0]), 1,
 };
+// clang-format on
 
+// clang-format off
 const PictureWords Intruder = {
     BustScreen, &BustScreenLength, BustVisorScreen, &BustVisorScreenLength,
     8, 191, 0, IntruderWords, uint8_t(sizeof IntruderWords / sizeof IntruderWords[0]), 3,
 };
+// clang-format on
 
 // The visored figure, revealed upward from rows 21..22 to rows 0..1: green
 // and bright tints first, the true colours two frames behind.
+// clang-format off
 constexpr UpwardWipe VisorWipes[] = {
     {146, 167, 167, 2, 2, 76, 0xAA},
     {148, 169, 169, 2, 2, 76, 0x00},
 };
+// clang-format on
 
 constexpr int16_t FirstFlash = 171;
 

@@ -16,19 +16,22 @@ struct SceneRange {
   void (*scene)(int16_t local_frame);
 };
 
+// clang-format off
 constexpr SceneRange Timeline[] = {
     {0, 575, IntroScene},          {575, 960, TunnelWordsScene},
     {965, 1150, OpinionScene},     {1150, 1530, BarsWordsScene},
     {1538, 1730, IntruderScene},   {1730, 1930, HitPointsScene},
     {1952, INT16_MAX, GreetingsScene},
 };
+// clang-format on
 
 }  // namespace
 
 void script_step(int16_t frame) {
   for (const SceneRange& range : Timeline) {
     bool last = range.end == INT16_MAX;
-    if (frame >= range.first && (last || frame < range.end)) range.scene(int16_t(frame - range.first));
+    if (frame >= range.first && (last || frame < range.end))
+      range.scene(int16_t(frame - range.first));
   }
   if (frame == LastFrame) quit_flag = 1;
 }

@@ -16,8 +16,8 @@ struct SidewaysSweep {
 };
 
 struct UpwardWipe {
-  int16_t first, last;           // local frames
-  int16_t origin;                // start row = origin - f
+  int16_t first, last;            // local frames
+  int16_t origin;                 // start row = origin - f
   uint8_t rows, column, columns;  // strip height and the columns it covers
   uint8_t mask;
 };

@@ -20,6 +20,7 @@ constexpr int16_t BoxFromWord = 32;  // the model changes after drawing "eik["
 constexpr int16_t EndOfWords = 60;   // gives rows 0..2 back to the effect
 
 // Words 8..58 in the block-font coding ("[" a-umlaut, "|" o-umlaut).
+// clang-format off
 constexpr const char* Words[LastWord - FirstWord + 1] = {
     "nykyaikaisen", "kuluttajan", "kiistaton", "ykk|s", "valinta", "kodin",
     "komistukseksi", "on", "simulari", "lumotuuri", "laitteisto", "sill[",
@@ -31,6 +32,7 @@ constexpr const char* Words[LastWord - FirstWord + 1] = {
     "simulari", "lumotuuri", "j[rjestelm[n", "avulla", "olemme", "siis",
     "astuneet", "tulevaisuuden", "aikakauteen",
 };
+// clang-format on
 
 }  // namespace
 

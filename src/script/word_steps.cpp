@@ -19,6 +19,7 @@ int16_t word_step(int16_t f, const char* const* words, int16_t first_word, int16
   show_word_band(0);
   clear_word_band();
   int16_t k = int16_t((f - 100) / 4);
-  if (k >= first_word && k <= last_word && words[k - first_word]) draw_block_word(words[k - first_word]);
+  if (k >= first_word && k <= last_word && words[k - first_word])
+    draw_block_word(words[k - first_word]);
   return k;
 }

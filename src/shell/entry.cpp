@@ -7,9 +7,9 @@
 // silences the chip), then the console cleared.
 #include "shell/entry.h"
 
+#include "boundary/machine.h"
 #include "effects/bars.h"
 #include "effects/tunnel.h"
-#include "boundary/machine.h"
 #include "screen/text_screen.h"
 #include "shell/main_loop.h"
 #include "shell/timer.h"
@@ -56,8 +56,10 @@ void print_text(const char* text) {
 void parse_arguments(int argc, const char* const* argv) {
   if (argc > 1) {
     uint8_t first = uint8_t(uint8_t(argv[1][0]) | 0x20);
-    if (first == 0x6E) sound_choice = 0;       // 'n'
-    else if (first == 0x61) sound_choice = 1;  // 'a'
+    if (first == 0x6E)
+      sound_choice = 0;  // 'n'
+    else if (first == 0x61)
+      sound_choice = 1;  // 'a'
   }
 }
 

@@ -7,11 +7,11 @@
 // how often the machine manages to draw.
 #include "shell/main_loop.h"
 
+#include "boundary/machine.h"
 #include "effects/bars.h"
 #include "effects/model.h"
 #include "effects/painter.h"
 #include "effects/tunnel.h"
-#include "boundary/machine.h"
 #include "screen/text_screen.h"
 #include "script/script.h"
 #include "shell/random.h"
@@ -63,8 +63,7 @@ void draw_effect() {
       render_tunnel(EffectCanvas, TunnelMap, tunnel_offset);
       present_canvas(EffectCanvas, tunnel_first_cell());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

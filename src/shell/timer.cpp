@@ -14,13 +14,13 @@ uint8_t music_loop;
 
 namespace {
 
-constexpr uint8_t TimerVector = 8;         // IRQ 0
-constexpr uint16_t PitControl = 0x43;      // 8253 mode register
-constexpr uint16_t PitChannel0 = 0x40;     // 8253 channel 0 reload value
+constexpr uint8_t TimerVector = 8;            // IRQ 0
+constexpr uint16_t PitControl = 0x43;         // 8253 mode register
+constexpr uint16_t PitChannel0 = 0x40;        // 8253 channel 0 reload value
 constexpr uint8_t Channel0SquareWave = 0x36;  // channel 0, low then high byte, mode 3, binary
-constexpr uint16_t PicCommand = 0x20;      // 8259 command port
-constexpr uint8_t EndOfInterrupt = 0x20;   // non-specific end of interrupt
-constexpr uint8_t ShowRateHigh = 0x40;     // divisor 4000h: 1193182 / 16384 = 72.826 Hz
+constexpr uint16_t PicCommand = 0x20;         // 8259 command port
+constexpr uint8_t EndOfInterrupt = 0x20;      // non-specific end of interrupt
+constexpr uint8_t ShowRateHigh = 0x40;        // divisor 4000h: 1193182 / 16384 = 72.826 Hz
 
 }  // namespace
 

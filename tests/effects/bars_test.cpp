@@ -1,5 +1,7 @@
 // The column bars: tables, the lit and dim pairs, the columns, the cursor
 // and the sprites.
+#include "effects/bars.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "data/data.h"
-#include "effects/bars.h"
 #include "screen/text_screen.h"
 #include "shell/random.h"
 
@@ -77,7 +78,8 @@ TEST_F(Bars, DimPairsAndTheirHeights) {
         uint8_t value;
         int height;
         column_bar(column, &value, &height);
-        SCOPED_TRACE(testing::Message() << "count " << c.count << " pair " << i << " column " << column);
+        SCOPED_TRACE(testing::Message()
+                     << "count " << c.count << " pair " << i << " column " << column);
         EXPECT_EQ(value, dim ? 0x88 : 0x44);
         EXPECT_EQ(height, lit_height);
       }
@@ -124,7 +126,8 @@ TEST_F(Bars, ColumnZeroIsLeftAndAllOthersAreRewritten) {
   bars_effect(123);
   for (int row = 0; row < 24; ++row) {
     EXPECT_EQ(cell(row, 0), 0x5A) << row;
-    for (int column = 1; column < 80; ++column) ASSERT_NE(cell(row, column), 0x5A) << row << "," << column;
+    for (int column = 1; column < 80; ++column)
+      ASSERT_NE(cell(row, column), 0x5A) << row << "," << column;
   }
 }
 
@@ -146,9 +149,8 @@ TEST_F(Bars, SpritePositionsAndPictures) {
     int figure_column, sight_row, sight_column;
   };
   const Case cases[] = {
-      {0, 48, 9, 65},    {3, 48, 9, 65},    {8, 40, 12, 57},  {12, 36, 11, 53},
-      {36, 24, 11, 29},  {56, 44, 5, 9},    {84, 28, 6, 25},  {252, 48, 6, 65},
-      {20, 28, 6, 45},   {64 + 256, 48, 9, 5},
+      {0, 48, 9, 65}, {3, 48, 9, 65},  {8, 40, 12, 57},  {12, 36, 11, 53}, {36, 24, 11, 29},
+      {56, 44, 5, 9}, {84, 28, 6, 25}, {252, 48, 6, 65}, {20, 28, 6, 45},  {64 + 256, 48, 9, 5},
   };
   std::memset(BarPatternLit, 0, sizeof BarPatternLit);
   std::memset(BarPatternDim, 0, sizeof BarPatternDim);
@@ -181,8 +183,10 @@ TEST_F(Bars, SpritesMixWithTheBars) {
   for (int k = 0; k < 1920; ++k) {
     const int row = k / 80, column = k % 80;
     uint8_t sprite = 0;
-    if (row >= 8 && row < 16 && column >= 28 && column < 36) sprite |= FigureSprite[8 * (row - 8) + column - 28];
-    if (row >= 12 && row < 20 && column >= 25 && column < 33) sprite |= SightSprite[8 * (row - 12) + column - 25];
+    if (row >= 8 && row < 16 && column >= 28 && column < 36)
+      sprite |= FigureSprite[8 * (row - 8) + column - 28];
+    if (row >= 12 && row < 20 && column >= 25 && column < 33)
+      sprite |= SightSprite[8 * (row - 12) + column - 25];
     ASSERT_EQ(EffectCanvas[k], bars[k] | sprite) << row << "," << column;
     if (sprite == 0xBB && bars[k] != 0) ++mixed;
   }

@@ -1,10 +1,11 @@
 // Loading a model, and its rotation and projection.
+#include "effects/model.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "data/data.h"
-#include "effects/model.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ struct Projected {
   int column, row, depth, shade;
 };
 
-Projected vertex(int i) { return {vertex_column[i], vertex_row[i], vertex_depth[i], vertex_shade[i]}; }
+Projected vertex(int i) {
+  return {vertex_column[i], vertex_row[i], vertex_depth[i], vertex_shade[i]};
+}
 
 TEST(LoadModel, TakesCountsVerticesInPlaceAndCopiesFaces) {
   load_model(BoxModel);
@@ -36,8 +39,9 @@ TEST(TransformModel, BoxAtAngleZero) {
   load_model(BoxModel);
   transform_model(0, 0, 0);
   // Rows 17 and 6 for y = 47 and -47: the shifts round toward minus infinity.
-  const Projected expected[8] = {{24, 17, 30, 15}, {24, 6, 30, 15}, {24, 6, -32, 4}, {24, 17, -32, 4},
-                                 {55, 19, 22, 15}, {55, 4, 22, 15}, {55, 4, -24, 6}, {55, 19, -24, 6}};
+  const Projected expected[8] = {{24, 17, 30, 15}, {24, 6, 30, 15},  {24, 6, -32, 4},
+                                 {24, 17, -32, 4}, {55, 19, 22, 15}, {55, 4, 22, 15},
+                                 {55, 4, -24, 6},  {55, 19, -24, 6}};
   for (int i = 0; i < 8; ++i) {
     const Projected got = vertex(i);
     EXPECT_EQ(got.column, expected[i].column) << i;
@@ -81,8 +85,8 @@ TEST(TransformModel, EachAngleTurnsAboutItsAxis) {
     for (int i = 0; i < 2; ++i) {
       const Projected want = i == 0 ? c.first : c.second;
       const Projected got = vertex(i);
-      SCOPED_TRACE(testing::Message() << int(c.alpha) << "," << int(c.beta) << "," << int(c.gamma)
-                                      << " vertex " << i);
+      SCOPED_TRACE(testing::Message()
+                   << int(c.alpha) << "," << int(c.beta) << "," << int(c.gamma) << " vertex " << i);
       EXPECT_EQ(got.column, want.column);
       EXPECT_EQ(got.row, want.row);
       EXPECT_EQ(got.depth, want.depth);
@@ -109,7 +113,8 @@ TEST(TransformModel, EveryAngleTripleStaysInTheStatedRanges) {
     const uint8_t* model;
     int column_min, column_max, row_min, row_max, depth_min, depth_max;
   };
-  const Range ranges[] = {{BoxModel, 14, 65, -1, 24, -52, 50}, {SpikedModel, 17, 62, 0, 23, -47, 46}};
+  const Range ranges[] = {{BoxModel, 14, 65, -1, 24, -52, 50},
+                          {SpikedModel, 17, 62, 0, 23, -47, 46}};
   for (const Range& want : ranges) {
     load_model(want.model);
     int cmin = 127, cmax = -128, rmin = 127, rmax = -128, dmin = 127, dmax = -128;

@@ -1,6 +1,8 @@
 // The triangle painter and the depth sort.  The shade ramps here are coded
 // (coded_ramps.cpp): ramp r, shade s paints 10h * (r + 1) + s, so every
 // cell tells which ramp and shade index painted it.
+#include "effects/painter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "data/data.h"
 #include "effects/model.h"
-#include "effects/painter.h"
 #include "screen/text_screen.h"
 
 namespace {
@@ -29,7 +30,8 @@ void expect_runs(const std::vector<Run>& runs, uint8_t value) {
   uint8_t want[1920] = {};
   for (const Run& r : runs)
     for (int c = r.left; c <= r.right; ++c) want[80 * r.row + c] = value;
-  for (int k = 0; k < 1920; ++k) ASSERT_EQ(EffectCanvas[k], want[k]) << "row " << k / 80 << " column " << k % 80;
+  for (int k = 0; k < 1920; ++k)
+    ASSERT_EQ(EffectCanvas[k], want[k]) << "row " << k / 80 << " column " << k % 80;
 }
 
 struct Shape {
@@ -39,6 +41,7 @@ struct Shape {
 };
 
 TEST(DrawTriangle, Shapes) {
+  // clang-format off
   const Shape shapes[] = {
       // Edge A turns at the middle vertex from where it stood (16.996), not
       // from the vertex (17): row 3 ends at column 16.
@@ -59,10 +62,12 @@ TEST(DrawTriangle, Shapes) {
       // Any order of the vertices gives the same triangle.
       {"vertices in another order", 30, 26, 10, 26, 20, 21, {{21, 20, 20}, {22, 18, 22}, {23, 16, 24}}},
   };
+  // clang-format on
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     clear_canvas();
-    draw_triangle(int8_t(s.x0), int8_t(s.y0), int8_t(s.x1), int8_t(s.y1), int8_t(s.x2), int8_t(s.y2), 5, 5, 5, 2);
+    draw_triangle(int8_t(s.x0), int8_t(s.y0), int8_t(s.x1), int8_t(s.y1), int8_t(s.x2),
+                  int8_t(s.y2), 5, 5, 5, 2);
     expect_runs(s.runs, code(2, 5));
   }
 }
@@ -75,19 +80,20 @@ TEST(DrawTriangle, RowsFiveNineTwelveWithShades) {
   clear_canvas();
   draw_triangle(20, 12, 20, 5, 28, 9, 0, 0, 15, 1);
   const std::vector<std::vector<int>> rows = {
-      {0},                                  // 5: one cell
-      {0, 1, 2},                            // 6: step 960 / 3 = 320
-      {0, 1, 3, 4, 6},                      // 7: step 384
-      {0, 1, 3, 4, 6, 8, 9},                // 8: step 2880 / 7 = 411
-      {0, 1, 3, 4, 6, 8, 9, 11, 13},        // 9: column 28 reached, step 426
-      {0, 1, 3, 4, 6, 8},                   // 10: edge A at 25.3
-      {0, 1, 3},                            // 11: edge A at 22.7
+      {0},                            // 5: one cell
+      {0, 1, 2},                      // 6: step 960 / 3 = 320
+      {0, 1, 3, 4, 6},                // 7: step 384
+      {0, 1, 3, 4, 6, 8, 9},          // 8: step 2880 / 7 = 411
+      {0, 1, 3, 4, 6, 8, 9, 11, 13},  // 9: column 28 reached, step 426
+      {0, 1, 3, 4, 6, 8},             // 10: edge A at 25.3
+      {0, 1, 3},                      // 11: edge A at 22.7
   };
   for (int row = 0; row < 24; ++row)
     for (int column = 0; column < 80; ++column) {
       const int i = row - 5, k = column - 20;
       uint8_t want = 0;
-      if (i >= 0 && i < int(rows.size()) && k >= 0 && k < int(rows[i].size())) want = code(1, rows[i][k]);
+      if (i >= 0 && i < int(rows.size()) && k >= 0 && k < int(rows[i].size()))
+        want = code(1, rows[i][k]);
       ASSERT_EQ(cell(row, column), want) << "row " << row << " column " << column;
     }
 }
@@ -114,6 +120,7 @@ TEST(FillSpan, EndsShadesAndTruncation) {
     int left;
     std::vector<int> shades;  // from column left on
   };
+  // clang-format off
   const Case cases[] = {
       {"left to right", 10 * 256, 20 * 256, 0, 11 * 256, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"right to left", 20 * 256, 10 * 256, 15 * 256, 4 * 256, 10, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
@@ -123,6 +130,7 @@ TEST(FillSpan, EndsShadesAndTruncation) {
       // -511 / 2 is -255 (toward zero), so the second cell keeps shade 1.
       {"truncating step", 0, 256, 511, 0, 0, {1, 1}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     uint8_t row[80 + 8];
@@ -160,6 +168,7 @@ TEST(DrawModel, NearerFaceCoversFartherAndTiesGoByFaceNumber) {
   struct Case {
     int d0, d1, top_ramp;
   };
+  // clang-format off
   const Case cases[] = {{10, 0, 0}, {0, 10, 1}, {5, 5, 1}, {90, 40, 0}, {-40, -41, 0}, {-128, -128, 1}};
   const int columns[3] = {10, 30, 20}, rows[3] = {2, 2, 12};
   for (const Case& c : cases) {
@@ -185,6 +194,7 @@ TEST(DrawModel, NearerFaceCoversFartherAndTiesGoByFaceNumber) {
       }
     EXPECT_GT(painted, 50);
   }
+  // clang-format on
 }
 
 TEST(DrawModel, NoFacesPaintNothing) {
@@ -218,7 +228,9 @@ TEST(DrawModel, PaintsInStableDepthOrder) {
 
       std::vector<std::pair<int, int>> order;  // (depth sum, face)
       for (int f = 0; f < face_count; ++f)
-        order.push_back({vertex_depth[FaceTable[f][0]] + vertex_depth[FaceTable[f][1]] + vertex_depth[FaceTable[f][2]], f});
+        order.push_back({vertex_depth[FaceTable[f][0]] + vertex_depth[FaceTable[f][1]] +
+                             vertex_depth[FaceTable[f][2]],
+                         f});
       std::stable_sort(order.begin(), order.end(),
                        [](const auto& x, const auto& y) { return x.first < y.first; });
       for (size_t i = 1; i < order.size(); ++i)
@@ -229,11 +241,12 @@ TEST(DrawModel, PaintsInStableDepthOrder) {
       clear_canvas();
       for (const auto& entry : order) {
         const uint8_t* face = FaceTable[entry.second];
-        draw_triangle(vertex_column[face[0]], vertex_row[face[0]], vertex_column[face[1]], vertex_row[face[1]],
-                      vertex_column[face[2]], vertex_row[face[2]], vertex_shade[face[0]], vertex_shade[face[1]],
-                      vertex_shade[face[2]], face[3]);
+        draw_triangle(vertex_column[face[0]], vertex_row[face[0]], vertex_column[face[1]],
+                      vertex_row[face[1]], vertex_column[face[2]], vertex_row[face[2]],
+                      vertex_shade[face[0]], vertex_shade[face[1]], vertex_shade[face[2]], face[3]);
       }
-      ASSERT_EQ(std::memcmp(got.data(), EffectCanvas, 1920), 0) << int(a) << "," << int(b) << "," << int(g);
+      ASSERT_EQ(std::memcmp(got.data(), EffectCanvas, 1920), 0)
+          << int(a) << "," << int(b) << "," << int(g);
     });
     EXPECT_GT(frames_with_ties, 0);
   }
@@ -261,15 +274,16 @@ TEST(DrawModel, FacesStayInTheCanvasTheirRowsAndTheirRamp) {
         }
         if (row_min == row_max) ++row_max;  // a one-row face paints its row
         clear_canvas();
-        draw_triangle(vertex_column[face[0]], vertex_row[face[0]], vertex_column[face[1]], vertex_row[face[1]],
-                      vertex_column[face[2]], vertex_row[face[2]], vertex_shade[face[0]], vertex_shade[face[1]],
-                      vertex_shade[face[2]], face[3]);
+        draw_triangle(vertex_column[face[0]], vertex_row[face[0]], vertex_column[face[1]],
+                      vertex_row[face[1]], vertex_column[face[2]], vertex_row[face[2]],
+                      vertex_shade[face[0]], vertex_shade[face[1]], vertex_shade[face[2]], face[3]);
         int painted = 0;
         for (int k = 0; k < 1920; ++k) {
           if (!EffectCanvas[k]) continue;
           ++painted;
           const int row = k / 80, column = k % 80;
-          SCOPED_TRACE(testing::Message() << int(a) << "," << int(b) << "," << int(g) << " face " << f);
+          SCOPED_TRACE(testing::Message()
+                       << int(a) << "," << int(b) << "," << int(g) << " face " << f);
           ASSERT_EQ(EffectCanvas[k] >> 4, face[3] + 1) << "row " << row << " column " << column;
           ASSERT_GE(row, row_min);
           ASSERT_LT(row, row_max);

@@ -1,10 +1,11 @@
 // The tunnel's tables after the start-up precomputation, and the renderer.
+#include "effects/tunnel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "effects/tunnel.h"
 #include "shell/random.h"
 #include "tests/effects/fakes.h"
 
@@ -48,11 +49,9 @@ TEST_F(Tunnel, MapCheckValues) {
     uint16_t value;
   };
   const Case cases[] = {
-      {12, 40, 191},   // the centre: ring 2, sector 63
-      {0, 0, 3114},
-      {0, 40, 1696},   // ring 26, sector 32
-      {12, 0, 2672},
-      {23, 79, 2954},
+      {12, 40, 191},                 // the centre: ring 2, sector 63
+      {0, 0, 3114},  {0, 40, 1696},  // ring 26, sector 32
+      {12, 0, 2672}, {23, 79, 2954},
   };
   for (const Case& c : cases) EXPECT_EQ(map(c.row, c.column), c.value) << c.row << "," << c.column;
 }

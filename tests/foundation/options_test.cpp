@@ -1,7 +1,7 @@
 // The shared command line.
-#include <gtest/gtest.h>
-
 #include "program/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,9 +15,10 @@ bool parse(std::vector<const char*> args, Options& o, std::string& error) {
 TEST(Options, OptionsAreTakenOutAndTheRestGoesToTheProgram) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse({"m", "--headless", "--shot=start:a.png", "--shot", "12:b.png", "x",
-                     "--hashes=h.txt", "--until=100", "--keys=1,20:esc,30:up", "--", "--not-an-option"},
-                    o, error))
+  ASSERT_TRUE(
+      parse({"m", "--headless", "--shot=start:a.png", "--shot", "12:b.png", "x", "--hashes=h.txt",
+             "--until=100", "--keys=1,20:esc,30:up", "--", "--not-an-option"},
+            o, error))
       << error;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"m", "x", "--not-an-option"}));
@@ -41,8 +42,16 @@ TEST(Options, VideoSettings) {
     int fps, from, width, height;
   } cases[] = {
       {{"--headless", "--record=v.mp4"}, 60, frontend::NoFrame, 0, 0},
-      {{"--headless", "--record=v.mkv", "--fps=70", "--from=560", "--until=600", "--size=720x400"}, 70, 560, 720, 400},
-      {{"--headless", "--record", "v.webm", "--fps", "1", "--size", "7680x4320"}, 1, frontend::NoFrame, 7680, 4320},
+      {{"--headless", "--record=v.mkv", "--fps=70", "--from=560", "--until=600", "--size=720x400"},
+       70,
+       560,
+       720,
+       400},
+      {{"--headless", "--record", "v.webm", "--fps", "1", "--size", "7680x4320"},
+       1,
+       frontend::NoFrame,
+       7680,
+       4320},
       {{"--headless", "--shot=3:x.png", "--size=960x720"}, 60, frontend::NoFrame, 960, 720},
   };
   for (const Case& c : cases) {
@@ -77,7 +86,11 @@ TEST(Options, SoundOptions) {
       {{"a"}, 100, "", false, {"a"}},
       {{"--volume=0", "a"}, 0, "", false, {"a"}},
       {{"--volume", "200", "--headless", "--wav=x.wav", "a"}, 200, "", false, {"a"}},
-      {{"-v", "--audio-device=Built-in Audio Analog Stereo"}, 100, "Built-in Audio Analog Stereo", true, {}},
+      {{"-v", "--audio-device=Built-in Audio Analog Stereo"},
+       100,
+       "Built-in Audio Analog Stereo",
+       true,
+       {}},
       {{"a", "--verbose", "--audio-device", "list"}, 100, "list", true, {"a"}},
       {{"--", "-v"}, 100, "", false, {"-v"}},
   };
@@ -121,7 +134,8 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--headless", "--record=v.mp4", "--size=641x480"}, "even numbers"},
       {{"--headless", "--record=v.mp4", "--size=14x14"}, "from 16x16"},
       {{"--headless", "--record=v.mp4", "--size=7682x4320"}, "to 7680x4320"},
-      {{"--headless", "--record=v.mp4", "--from=20", "--until=10"}, "--from=20 comes after --until=10"},
+      {{"--headless", "--record=v.mp4", "--from=20", "--until=10"},
+       "--from=20 comes after --until=10"},
       {{"--headless", "--record=v.mp4", "--wav=s.wav"}, "makes the video alone"},
       {{"--headless", "--record=v.mp4", "--shot=3:x.png"}, "makes the video alone"},
       {{"--volume=201"}, "percentage from 0 to 200"},

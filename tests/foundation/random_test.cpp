@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/random.h"
+
+#include <gtest/gtest.h>
 
 // The sequence that a seed of 1 gives (the same as the classic DOS C
 // runtime's rand()).

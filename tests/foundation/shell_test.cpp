@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "effects/tunnel.h"
-#include "music/replay.h"
 #include "machines/pc/pc.h"
+#include "music/replay.h"
 #include "screen/text_screen.h"
 #include "shell/entry.h"
 #include "shell/main_loop.h"
@@ -59,10 +59,9 @@ TEST_F(Shell, FirstByteOfFirstArgumentChoosesTheSound) {
     int expected;
   };
   const Case cases[] = {
-      {{"demo"}, 2},         {{"demo", "n"}, 0},   {{"demo", "N"}, 0},
-      {{"demo", "nope"}, 0}, {{"demo", "a"}, 1},   {{"demo", "Adlib"}, 1},
-      {{"demo", "x"}, 2},    {{"demo", "1"}, 2},   {{"demo", "-n"}, 2},
-      {{"demo", ""}, 2},     {{"demo", "n", "a"}, 0}, {{"demo", "x", "a"}, 2},
+      {{"demo"}, 2},       {{"demo", "n"}, 0},     {{"demo", "N"}, 0},      {{"demo", "nope"}, 0},
+      {{"demo", "a"}, 1},  {{"demo", "Adlib"}, 1}, {{"demo", "x"}, 2},      {{"demo", "1"}, 2},
+      {{"demo", "-n"}, 2}, {{"demo", ""}, 2},      {{"demo", "n", "a"}, 0}, {{"demo", "x", "a"}, 2},
   };
   for (const Case& c : cases) {
     sound_choice = 2;
@@ -78,10 +77,14 @@ TEST_F(Shell, MenuKeysDecideOrAskAgain) {
     int draws;   // times the menu was drawn
   };
   const Case cases[] = {
-      {{'0'}, 0, 1},   {{'1'}, 1, 1},  {{13}, 1, 1},                        // the offered keys
-      {{'2', '0'}, 0, 2}, {{'9', 'a', 'A', 'n', '1'}, 1, 5}, {{175, 13}, 1, 2},  // ask again
-      {{27}, -21, 1},  {{' '}, -16, 1}, {{12}, -36, 1}, {{14}, -34, 1},       // music
-      {{47}, -1, 1},   {{176}, -128, 1}, {{255}, -49, 1}, {{0}, -48, 1},
+      {{'0'}, 0, 1},      {{'1'}, 1, 1},
+      {{13}, 1, 1},  // the offered keys
+      {{'2', '0'}, 0, 2}, {{'9', 'a', 'A', 'n', '1'}, 1, 5},
+      {{175, 13}, 1, 2},  // ask again
+      {{27}, -21, 1},     {{' '}, -16, 1},
+      {{12}, -36, 1},     {{14}, -34, 1},  // music
+      {{47}, -1, 1},      {{176}, -128, 1},
+      {{255}, -49, 1},    {{0}, -48, 1},
   };
   for (const Case& c : cases) {
     pc::power_on();
@@ -413,7 +416,7 @@ TEST_F(Shell, StartUpAndShutdownInOrder) {
   EXPECT_TRUE(vector_restored_before_stop);
   // The scene's mode set, then the shutdown's text mode before the timer.
   EXPECT_EQ(shutdown, (std::vector<pc::Event>{pc::Event::ModeSetComing, pc::Event::ModeSetComing,
-                                               pc::Event::TimerStopped}));
+                                              pc::Event::TimerStopped}));
   EXPECT_EQ(music_loop, 3);
   EXPECT_EQ(dos_get_vector(8), pc::bios_timer_handler());
   EXPECT_EQ(pc::timer_divisor(), 65536u);

@@ -1,10 +1,11 @@
 // The text-page services at their edges.
+#include "screen/text_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "machines/pc/pc.h"
-#include "screen/text_screen.h"
 
 namespace {
 

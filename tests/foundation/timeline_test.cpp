@@ -13,7 +13,9 @@ uint8_t quit_flag;
 namespace {
 
 std::vector<std::string> calls;
-void record(const char* scene, int16_t f) { calls.push_back(std::string(scene) + " " + std::to_string(f)); }
+void record(const char* scene, int16_t f) {
+  calls.push_back(std::string(scene) + " " + std::to_string(f));
+}
 
 }  // namespace
 
@@ -32,6 +34,7 @@ TEST(Timeline, EachFrameGoesToItsSceneWithItsLocalFrame) {
     int16_t frame;
     const char* call;  // "" when no scene runs
   };
+  // clang-format off
   const Case cases[] = {
       {0, "Intro 0"},          {574, "Intro 574"},       {575, "TunnelWords 0"},
       {959, "TunnelWords 384"}, {960, ""},               {964, ""},
@@ -42,6 +45,7 @@ TEST(Timeline, EachFrameGoesToItsSceneWithItsLocalFrame) {
       {1952, "Greetings 0"},   {2290, "Greetings 338"},  {2291, "Greetings 339"},
       {2292, "Greetings 340"}, {-1, ""},                 {-32768, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     calls.clear();
     quit_flag = 0;

@@ -1,9 +1,9 @@
 // The CP437 table, its inverse and UTF-8 encoding.
+#include "devices/cp437/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "devices/cp437/cp437.h"
 
 namespace {
 
@@ -14,11 +14,10 @@ struct Glyph {
 
 TEST(Cp437, KnownGlyphs) {
   const Glyph cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x0D, U'\u266A'}, {0x1B, U'\u2190'},
-      {0x20, U' '},      {0x41, U'A'},      {0x7F, U'\u2302'}, {0x84, U'\u00E4'},
-      {0x94, U'\u00F6'}, {0x8E, U'\u00C4'}, {0xB0, U'\u2591'}, {0xB2, U'\u2593'},
-      {0xC4, U'\u2500'}, {0xDB, U'\u2588'}, {0xDC, U'\u2584'}, {0xDF, U'\u2580'},
-      {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U' '},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x0D, U'\u266A'}, {0x1B, U'\u2190'}, {0x20, U' '},
+      {0x41, U'A'},      {0x7F, U'\u2302'}, {0x84, U'\u00E4'}, {0x94, U'\u00F6'}, {0x8E, U'\u00C4'},
+      {0xB0, U'\u2591'}, {0xB2, U'\u2593'}, {0xC4, U'\u2500'}, {0xDB, U'\u2588'}, {0xDC, U'\u2584'},
+      {0xDF, U'\u2580'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U' '},
   };
   for (const Glyph& g : cases) EXPECT_EQ(cp437_to_unicode(g.code), g.unicode) << int(g.code);
 }

@@ -1,7 +1,6 @@
 // The terminal frontend run for real, in a tmux pane: what it shows, how it
 // takes keys, and that the terminal is put back however the show ends.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -44,18 +43,21 @@ class Pane {
   explicit Pane(const std::string& command) {
     dir_ = "/tmp/lumo-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     run("rm -rf " + dir_ + " && mkdir -p " + dir_);
-    tmux_ = "tmux -L lumo-" + std::to_string(getpid()) + "-" + std::to_string(count_) + " -f /dev/null";
+    tmux_ =
+        "tmux -L lumo-" + std::to_string(getpid()) + "-" + std::to_string(count_) + " -f /dev/null";
     std::string script = "echo $$ > " + dir_ + "/shell; stty -g > " + dir_ + "/before; " + command +
                          "; echo $? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 600";
     std::ofstream(dir_ + "/run.sh") << script << "\n";
-    run(tmux_ + " new-session -d -x 80 -y 25 'env -u DISPLAY -u WAYLAND_DISPLAY sh " + dir_ + "/run.sh'");
+    run(tmux_ + " new-session -d -x 80 -y 25 'env -u DISPLAY -u WAYLAND_DISPLAY sh " + dir_ +
+        "/run.sh'");
   }
   // A pane with an interactive shell (job control: Ctrl-Z, fg) at the
   // prompt, size columns x rows.
   Pane(int columns, int rows) {
     dir_ = "/tmp/lumo-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
     run("rm -rf " + dir_ + " && mkdir -p " + dir_);
-    tmux_ = "tmux -L lumo-" + std::to_string(getpid()) + "-" + std::to_string(count_) + " -f /dev/null";
+    tmux_ =
+        "tmux -L lumo-" + std::to_string(getpid()) + "-" + std::to_string(count_) + " -f /dev/null";
     run(tmux_ + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
         " 'env -u DISPLAY -u WAYLAND_DISPLAY PS1=$ bash --norc --noprofile -i'");
   }
@@ -67,7 +69,9 @@ class Pane {
     run("rm -rf " + dir_);
   }
   std::string capture() { return run(tmux_ + " capture-pane -p"); }
-  std::string display(const std::string& format) { return strip_right(run(tmux_ + " display -p '" + format + "'")); }
+  std::string display(const std::string& format) {
+    return strip_right(run(tmux_ + " display -p '" + format + "'"));
+  }
   void keys(const std::string& names) { run(tmux_ + " send-keys " + names); }
   std::string file(const std::string& name) { return strip_right(read_file(dir_ + "/" + name)); }
 
@@ -148,7 +152,8 @@ TEST(LiveTerminal, PaneShowsTheTextPageOfAStillFrame) {
 
   auto start = Clock::now();
   Pane pane(Program);
-  std::this_thread::sleep_until(start + std::chrono::duration<double>(reference::frame_seconds(frame)));
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(frame)));
   std::string shown = pane_text(pane.capture());
   EXPECT_EQ(shown, page_text(expected)) << "frame " << frame;
   // A different frame of the show would not match: the page is not blank.
@@ -191,9 +196,10 @@ TEST(LiveTerminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
     int sig;
     bool crash;
   } cases[] = {
-      {SIGQUIT, false}, {SIGPIPE, false}, {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false},
-      {SIGVTALRM, false}, {SIGPROF, false}, {SIGXCPU, false}, {SIGXFSZ, false}, {SIGRTMIN + 1, false},
-      {SIGSEGV, true}, {SIGBUS, true}, {SIGILL, true}, {SIGFPE, true}, {SIGABRT, true},
+      {SIGQUIT, false}, {SIGPIPE, false},      {SIGUSR1, false}, {SIGUSR2, false},
+      {SIGALRM, false}, {SIGVTALRM, false},    {SIGPROF, false}, {SIGXCPU, false},
+      {SIGXFSZ, false}, {SIGRTMIN + 1, false}, {SIGSEGV, true},  {SIGBUS, true},
+      {SIGILL, true},   {SIGFPE, true},        {SIGABRT, true},
   };
   std::vector<std::unique_ptr<Pane>> panes;
   for (const Case& c : cases) {
@@ -224,7 +230,8 @@ TEST(LiveTerminal, ADisplayNoServerAnswersLeavesTheShowToTheTerminal) {
   for (int n = 150; n < 400 && display.empty(); ++n)
     if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0 &&
         access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0)
-      display = std::string(":").append(std::to_string(n));  // (`":" + string`: a false -Wrestrict in gcc 12)
+      display = std::string(":").append(
+          std::to_string(n));  // (`":" + string`: a false -Wrestrict in gcc 12)
   ASSERT_FALSE(display.empty());
   // (No leak report in a sanitizer build: D-Bus, which SDL starts, keeps
   // an allocation of its own to the end.)
@@ -280,7 +287,8 @@ TEST(LiveTerminal, EightyByTwentyFourPlaysAndSaysTheBottomRowWasHidden) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   pane.keys("Escape");
   EXPECT_EQ(pane.wait_status(5), "0");
-  EXPECT_EQ(pane.file("errors"), "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden");
+  EXPECT_EQ(pane.file("errors"),
+            "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden");
 }
 
 // Shrunk below 80 x 24 mid-show, the pane shows one line of notice instead
@@ -317,7 +325,8 @@ TEST(LiveTerminal, TunePlayerShowsWhatPlaysAndPauses) {
             " --terminal --play-tune=$(dirname $0)/t.rad --seconds=3 2> $(dirname $0)/errors");
   std::string shown = wait_for_text(pane, "Line  ", 5);
   EXPECT_NE(line_with(shown, "Playing").find("t.rad at 18.2 Hz"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Simulari Lumotuuri Demo"), std::string::npos) << "the show's menu: " << shown;
+  EXPECT_EQ(shown.find("Simulari Lumotuuri Demo"), std::string::npos)
+      << "the show's menu: " << shown;
   EXPECT_NE(line_with(shown, "Order").find("Pattern"), std::string::npos) << shown;
   pane.keys("Space");
   std::string paused = wait_for_text(pane, "PAUSED", 3);
@@ -325,7 +334,7 @@ TEST(LiveTerminal, TunePlayerShowsWhatPlaysAndPauses) {
   ASSERT_NE(time_then.find("PAUSED"), std::string::npos) << paused;
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_EQ(line_with(pane.capture(), "Time"), time_then);  // the clock stands
-  EXPECT_EQ(pane.file("status"), "");                      // and the end waits
+  EXPECT_EQ(pane.file("status"), "");                       // and the end waits
   pane.keys("Space");
   EXPECT_EQ(pane.wait_status(6), "0");
 }
@@ -348,7 +357,6 @@ TEST(LiveTerminal, TheNoSoundLineOnlyWithMusicAndShort) {
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
   }
 }
-
 
 // The sound menu waits for its key as long as it takes, so its page stays
 // still: the screen before and after a suspension, or a resize, can be
@@ -390,7 +398,8 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
   std::istringstream lines(small);
   std::string line;
   for (int r = 0; r < 3; ++r) expected += "\n";
-  while (std::getline(lines, line)) expected += strip_right(line.empty() ? line : std::string(10, ' ') + line) + "\n";
+  while (std::getline(lines, line))
+    expected += strip_right(line.empty() ? line : std::string(10, ' ') + line) + "\n";
   EXPECT_EQ(pane_text(pane.capture()), strip_right(expected));
   // And back.
   pane.resize(80, 25);

@@ -81,7 +81,8 @@ void window_environment(const std::string& display) {
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  std::string options =
+      std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
   setenv("ASAN_OPTIONS", options.c_str(), 1);
 }
 
@@ -126,7 +127,8 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
     execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::this_thread::sleep_until(start + std::chrono::duration<double>(reference::frame_seconds(frame)));
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(frame)));
 
   Display* x = XOpenDisplay(display.c_str());
   ASSERT_NE(x, nullptr);
@@ -145,15 +147,18 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
         return expected->pixels[py * video::FrameWidth + px];
       });
       Mean got = mean(c * ScreenWidth / 80, r * ScreenHeight / 25, (c + 1) * ScreenWidth / 80,
-                      (r + 1) * ScreenHeight / 25,
-                      [&](int px, int py) { return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF; });
-      double d = std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
+                      (r + 1) * ScreenHeight / 25, [&](int px, int py) {
+                        return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
+                      });
+      double d =
+          std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
       worst = std::max(worst, d);
       if (d > 12) ++off;
     }
   XDestroyImage(image);
   XCloseDisplay(x);
-  EXPECT_EQ(off, 0) << "cells whose colour differs; the worst by " << worst << " (frame " << frame << ")";
+  EXPECT_EQ(off, 0) << "cells whose colour differs; the worst by " << worst << " (frame " << frame
+                    << ")";
 
   kill(show.pid, SIGTERM);
   int status = 0;
@@ -179,8 +184,10 @@ TEST(LiveWindow, ForcedWithoutADisplayIsOneLineAndStatus2) {
 // file for it.
 std::string display_without_server() {
   for (int n = 150; n < 400; ++n) {
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
-    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) return display_name(n);
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n),
+                lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0)
+      return display_name(n);
   }
   return "";
 }
@@ -193,15 +200,20 @@ TEST(LiveWindow, ForcedOnADisplayNoServerAnswersIsOneLineAndStatus2) {
   ASSERT_FALSE(display.empty());
   // (No leak report in a sanitizer build: D-Bus, which SDL starts, keeps
   // an allocation of its own to the end; see window_environment.)
-  std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" env -u WAYLAND_DISPLAY DISPLAY=" +
-                        display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + LUMO_PROGRAM +
-                        " --window n 2>&1 < /dev/null; echo status=$?";
+  std::string command =
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" env -u WAYLAND_DISPLAY "
+      "DISPLAY=" +
+      display + " SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + LUMO_PROGRAM +
+      " --window n 2>&1 < /dev/null; echo status=$?";
   std::string text = reference::command_output(command);
   std::size_t status = text.find("status=");
   ASSERT_NE(status, std::string::npos);
   EXPECT_EQ(text.substr(status), "status=2\n");
   std::string message = text.substr(0, status);
-  EXPECT_EQ(message.rfind("lumotuuri: cannot open a window: no display server answers at DISPLAY=" + display, 0), 0u)
+  EXPECT_EQ(
+      message.rfind(
+          "lumotuuri: cannot open a window: no display server answers at DISPLAY=" + display, 0),
+      0u)
       << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
@@ -235,7 +247,8 @@ void type_key(Display* x, Window w, KeySym sym) {
 
 // A hash of the whole screen's pixels.
 uint64_t screen_hash(Display* x) {
-  XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
   if (!image) return 0;
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (int y = 0; y < ScreenHeight; y += 2)
@@ -328,7 +341,8 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(show.pid, -1) << "the show went on without its display";
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   std::string said;
   if (FILE* f = std::fopen(name, "r")) {

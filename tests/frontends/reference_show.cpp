@@ -14,8 +14,7 @@ constexpr int Frames = 2292;
 
 bool same_text(const video::Screen& a, const video::Screen& b) {
   return a.mode == video::ModeText && b.mode == video::ModeText &&
-         a.bright_background == b.bright_background &&
-         std::memcmp(a.memory, b.memory, 4000) == 0;
+         a.bright_background == b.bright_background && std::memcmp(a.memory, b.memory, 4000) == 0;
 }
 
 }  // namespace
@@ -58,8 +57,10 @@ int first_still_run(int length) {
   const std::vector<video::Screen>& f = show_frames();
   int start = 0;
   for (int i = 1; i < int(f.size()); ++i) {
-    if (!same_text(f[std::size_t(i)], f[std::size_t(start)])) start = i;
-    else if (i - start + 1 >= length) return start;
+    if (!same_text(f[std::size_t(i)], f[std::size_t(start)]))
+      start = i;
+    else if (i - start + 1 >= length)
+      return start;
   }
   return -1;
 }

@@ -1,7 +1,7 @@
 // The terminal's byte budget.
-#include <gtest/gtest.h>
-
 #include "program/terminal/term_pace.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,7 +10,7 @@ using frontend::BytePacer;
 TEST(BytePacer, BurstThenRate) {
   BytePacer p(1000, 500);  // 1000 bytes a second, bursts of 500
   EXPECT_TRUE(p.ready(0));
-  p.spend(800);            // one update may overdraw the bucket
+  p.spend(800);  // one update may overdraw the bucket
   EXPECT_FALSE(p.ready(0.1));
   EXPECT_NEAR(p.wait_seconds(0.1), 0.2, 1e-9);
   EXPECT_FALSE(p.ready(0.29));

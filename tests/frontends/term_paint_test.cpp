@@ -1,4 +1,6 @@
 // Terminal updates, checked by playing them into a small model terminal.
+#include "program/terminal/term_paint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "devices/cp437/cp437.h"
-#include "program/terminal/term_paint.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 
@@ -86,9 +87,7 @@ struct ModelTerminal {
         ASSERT_LT(row, rows);
         ASSERT_LT(column, columns);
         break;
-      case 'C':
-        column += p[0] < 1 ? 1 : p[0];
-        break;
+      case 'C': column += p[0] < 1 ? 1 : p[0]; break;
       case 'm':
         for (std::size_t k = 0; k < p.size(); ++k) {
           int code = p[k] < 0 ? 0 : p[k];
@@ -112,8 +111,7 @@ struct ModelTerminal {
           }
         }
         break;
-      default:
-        FAIL() << "sequence " << final_byte;
+      default: FAIL() << "sequence " << final_byte;
     }
   }
 };
@@ -131,7 +129,8 @@ std::unique_ptr<video::Screen> random_text_screen(uint32_t seed) {
 
 // Checks that the model shows the page's cells at (top, left), with the
 // colours the page asks for (where the glyph shows them).
-void expect_shows_page(ModelTerminal& t, const video::Screen& s, int top, int left, ColourDepth depth) {
+void expect_shows_page(ModelTerminal& t, const video::Screen& s, int top, int left,
+                       ColourDepth depth) {
   int wrong = 0;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
@@ -140,7 +139,8 @@ void expect_shows_page(ModelTerminal& t, const video::Screen& s, int top, int le
       char32_t glyph = cp437_to_unicode(ch);
       int64_t fg = TermPainter::colour_key(video::TextPalette[attr & 15], depth);
       int64_t bg = TermPainter::colour_key(video::TextPalette[attr >> 4], depth);
-      bool ok = got.ch == glyph && (glyph == U' ' || got.fg == fg) && (glyph == U'\u2588' || got.bg == bg);
+      bool ok = got.ch == glyph && (glyph == U' ' || got.fg == fg) &&
+                (glyph == U'\u2588' || got.bg == bg);
       if (!ok && ++wrong < 5) ADD_FAILURE() << "cell " << r << "," << c;
     }
   EXPECT_EQ(wrong, 0);
@@ -233,11 +233,12 @@ TEST(TermPainter, NearestOf256Colours) {
   struct Case {
     uint32_t rgb, index;
   } const cases[] = {
-      {0x000000, 16}, {0xFFFFFF, 231}, {0xAA00AA, 127}, {0x555555, 240}, {0x0000AA, 19},
-      {0x5555FF, 63},  // 95,95,255 in the cube beats the greys
+      {0x000000, 16},  {0xFFFFFF, 231}, {0xAA00AA, 127},
+      {0x555555, 240}, {0x0000AA, 19},  {0x5555FF, 63},  // 95,95,255 in the cube beats the greys
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TermPainter::colour_key(c.rgb, ColourDepth::Indexed256), c.index) << std::hex << c.rgb;
+    EXPECT_EQ(TermPainter::colour_key(c.rgb, ColourDepth::Indexed256), c.index)
+        << std::hex << c.rgb;
   EXPECT_EQ(TermPainter::colour_key(0x123456, ColourDepth::True), 0x123456u);
 }
 
@@ -268,10 +269,10 @@ TEST(TermPainter, Mode6InSextantsAtFourByThree) {
   p.paint(*left_half, true, out);
   ModelTerminal t(160, 50);
   t.play(out);
-  EXPECT_EQ(t.at(0, 12).ch, U' ');         // outside the area
-  EXPECT_EQ(t.at(0, 13).ch, U'\u2588');    // white
+  EXPECT_EQ(t.at(0, 12).ch, U' ');       // outside the area
+  EXPECT_EQ(t.at(0, 13).ch, U'\u2588');  // white
   EXPECT_EQ(t.at(49, 78).ch, U'\u2588');
-  EXPECT_EQ(t.at(25, 80).ch, U' ');        // black right half
+  EXPECT_EQ(t.at(25, 80).ch, U' ');  // black right half
   EXPECT_EQ(t.at(25, 145).ch, U' ');
   EXPECT_EQ(t.at(0, 13).fg, 0xFFFFFF);
 
@@ -302,10 +303,10 @@ TEST(TermPainter, Mode6InQuadrantBlocksByDefault) {
     int quadrants;  // bit 0 top left, 1 top right, 2 bottom left, 3 bottom right
     char32_t ch;
   } cases[] = {
-      {0, U' '},        {1, U'\u2598'}, {2, U'\u259D'}, {4, U'\u2596'}, {8, U'\u2597'},
-      {3, U'\u2580'},   {12, U'\u2584'}, {5, U'\u258C'}, {10, U'\u2590'}, {9, U'\u259A'},
-      {6, U'\u259E'},   {7, U'\u259B'}, {11, U'\u259C'}, {13, U'\u2599'}, {14, U'\u259F'},
-      {15, U'\u2588'},
+      {0, U' '},       {1, U'\u2598'},  {2, U'\u259D'},  {4, U'\u2596'},
+      {8, U'\u2597'},  {3, U'\u2580'},  {12, U'\u2584'}, {5, U'\u258C'},
+      {10, U'\u2590'}, {9, U'\u259A'},  {6, U'\u259E'},  {7, U'\u259B'},
+      {11, U'\u259C'}, {13, U'\u2599'}, {14, U'\u259F'}, {15, U'\u2588'},
   };
   for (const Case& c : cases) {
     // The picture pixels under terminal pixel (px, py) of the 266 x 100

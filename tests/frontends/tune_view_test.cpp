@@ -1,11 +1,11 @@
 // The tune player's page: note names, the sounding notes, and the tracker
 // view drawn from a small hand-made pattern.
+#include "program/tune_player/tune_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "program/tune_player/tune_view.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(TuneView, NoteNames) {
     uint8_t note, octave;
     const char* name;
   } cases[] = {
-      {1, 4, "C#4"}, {2, 0, "D-0"}, {11, 7, "B-7"}, {12, 3, "C-4"},  // note 12 is the C above
+      {1, 4, "C#4"},  {2, 0, "D-0"}, {11, 7, "B-7"}, {12, 3, "C-4"},  // note 12 is the C above
       {15, 5, "OFF"}, {0, 2, "---"}, {13, 1, "---"}, {14, 1, "---"},
   };
   for (const Case& c : cases) {
@@ -32,10 +32,10 @@ TEST(TuneView, SoundingNoteFromTheRegisters) {
     uint8_t high, low;
     const char* name;
   } cases[] = {
-      {0x20 | 4 << 2 | 1, 363 - 256, "C#4"},  // key on, block 4, frequency number 363
-      {0x20 | 2 << 2 | 2, 686 - 512, "C-3"},  // 686: the C above block 2's notes
-      {0x20 | 3 << 2 | 1, 390 - 256, "D-3"},  // between D (385) and D# (408), nearer D
-      {0x20 | 3 << 2 | 1, 400 - 256, "D#3"},  // ... nearer D#
+      {0x20 | 4 << 2 | 1, 363 - 256, "C#4"},    // key on, block 4, frequency number 363
+      {0x20 | 2 << 2 | 2, 686 - 512, "C-3"},    // 686: the C above block 2's notes
+      {0x20 | 3 << 2 | 1, 390 - 256, "D-3"},    // between D (385) and D# (408), nearer D
+      {0x20 | 3 << 2 | 1, 400 - 256, "D#3"},    // ... nearer D#
       {4 << 2 | 1, 363 - 256, "\xFA\xFA\xFA"},  // key off: dots
   };
   for (const Case& c : cases) {
@@ -101,7 +101,8 @@ TEST(TuneView, PageShowsPositionChannelsAndThePatternAroundTheLine) {
   EXPECT_EQ(row_text(page, 2), " Space pauses   Esc ends");
   EXPECT_EQ(row_text(page, 3), " Order   3/12   Pattern  2   Line  5   Speed 6   Time 1:15.2");
   EXPECT_EQ(row_text(page, 6).substr(0, 7), "    C#4");
-  EXPECT_EQ(row_text(page, 7).substr(0, 11), "    \xDC\xDC\xDC\xDC\xDC\xDC\xDC");  // a full level bar
+  EXPECT_EQ(row_text(page, 7).substr(0, 11),
+            "    \xDC\xDC\xDC\xDC\xDC\xDC\xDC");  // a full level bar
   // The line that plays in the middle (row 16), highlighted across; line 0
   // five rows above it; rows before line 0 empty.
   std::string playing = row_text(page, 16);

@@ -1,15 +1,15 @@
 // SDL key presses as DOS keys.
-#include <gtest/gtest.h>
-
 #include "program/window/window_keys.h"
+
+#include <gtest/gtest.h>
 
 #ifdef LUMO_HAVE_SDL2
 #include <SDL.h>
 
 namespace {
 
-using frontend::WindowKey;
 using frontend::window_key;
+using frontend::WindowKey;
 
 TEST(WindowKeys, PressesAsDosKeys) {
   struct Press {
@@ -41,8 +41,8 @@ TEST(WindowKeys, PressesAsDosKeys) {
       {SDLK_F11, KMOD_NONE, WindowKey::ToggleFullscreen, 0},
       {SDLK_RETURN, KMOD_LALT, WindowKey::ToggleFullscreen, 0},
       {SDLK_c, KMOD_LCTRL, WindowKey::Break, 0},
-      {SDLK_a, KMOD_NONE, WindowKey::None, 0},       // comes as text
-      {SDLK_1, KMOD_LSHIFT, WindowKey::None, 0},     // comes as text
+      {SDLK_a, KMOD_NONE, WindowKey::None, 0},    // comes as text
+      {SDLK_1, KMOD_LSHIFT, WindowKey::None, 0},  // comes as text
       {SDLK_LSHIFT, KMOD_LSHIFT, WindowKey::None, 0},
   };
   for (const Press& p : presses) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int ShowFrames = 2291;  // the script ends the show at this frame
-constexpr uint16_t MusicLoop = 3; // the start-up sequence's music_loop
+constexpr int ShowFrames = 2291;   // the script ends the show at this frame
+constexpr uint16_t MusicLoop = 3;  // the start-up sequence's music_loop
 
 // What a walk over one pattern's records finds.
 struct PatternFacts {

@@ -1,7 +1,8 @@
 // opl_test.cpp - register writes, clearing and set-up of the OPL2 chip.
+#include "music/opl.h"
+
 #include <gtest/gtest.h>
 
-#include "music/opl.h"
 #include "machines/pc/pc.h"
 #include "rad_builder.h"
 

@@ -1,9 +1,9 @@
 // rad_builder.cpp - assembling test tunes and recording the chip.
 #include "rad_builder.h"
 
+#include "machines/pc/pc.h"
 #include "music/replay.h"
 #include "music/tune.h"
-#include "machines/pc/pc.h"
 
 namespace radtest {
 
@@ -26,7 +26,8 @@ uint32_t order_count_offset(const Tune& tune) {
 }
 
 std::vector<uint8_t> build(const Tune& tune) {
-  std::vector<uint8_t> out = {'R', 'A', 'D', ' ', 'b', 'y', ' ', 'R', 'E', 'A', 'L', 'i', 'T', 'Y', '!', '!'};
+  std::vector<uint8_t> out = {'R', 'A', 'D', ' ', 'b', 'y', ' ', 'R',
+                              'E', 'A', 'L', 'i', 'T', 'Y', '!', '!'};
   out.push_back(0x10);
   out.push_back(uint8_t(tune.flags | (tune.description.empty() ? 0 : 0x80)));
   if (!tune.description.empty()) {

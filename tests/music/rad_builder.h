@@ -55,5 +55,4 @@ struct Write {
 // on into the returned list.
 std::vector<Write>& record_chip();
 
-
 }  // namespace radtest

@@ -4,12 +4,13 @@
 // Many tests mark lines with a set-volume entry on channel 0 with no note:
 // playing it writes 63 - parameter into channel 0's carrier level register
 // 43h, so the parameter names the line that was played.
+#include "music/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <utility>
 
-#include "music/replay.h"
 #include "music/tune.h"
 #include "rad_builder.h"
 
@@ -221,7 +222,7 @@ TEST_F(Replay, LastRecordEndsThePattern) {
 TEST_F(Replay, OrderAdvanceFollowsMarkersAndWraps) {
   struct Case {
     std::vector<uint8_t> orders;
-    std::vector<int> patterns;  // pattern marked at each pattern start
+    std::vector<int> patterns;    // pattern marked at each pattern start
     std::vector<uint16_t> index;  // order_index after each start
   };
   const Case cases[] = {
@@ -230,7 +231,7 @@ TEST_F(Replay, OrderAdvanceFollowsMarkersAndWraps) {
       // A circle: silent patterns; each advance gives up after 129 reads,
       // which from position 1 ends on position 2.
       {{1, 0x82, 0x81}, {1, -1, 1, -1}, {0, 2, 0, 2}},
-      {{1, 0x85}, {1, -1, 1}, {0, 5, 0}},         // past the list
+      {{1, 0x85}, {1, -1, 1}, {0, 5, 0}},        // past the list
       {{0, 2, 1}, {0, -1, 1, 0}, {0, 1, 2, 0}},  // pattern 2 has no data
   };
   for (const Case& c : cases) {
@@ -289,7 +290,8 @@ TEST_F(Replay, WrittenOrderIndexTakesEffectAtTheNextAdvance) {
   EXPECT_EQ(order_index, 1);
 }
 
-const uint8_t InstrumentBytes2[11] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA};
+const uint8_t InstrumentBytes2[11] = {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
+                                      0xA6, 0xA7, 0xA8, 0xA9, 0xAA};
 
 // A note with an instrument on channel 4 (operators 29h and 2Ch): key off,
 // the eleven instrument writes in their order, then A0h and B0h.
@@ -301,9 +303,13 @@ TEST_F(Replay, NoteWithInstrumentRetriggersInOrder) {
   radtest::add_line(t.patterns[0], 0, {{4, 0xC2, 0x20, 0}}, true);  // D, octave 4, instrument 18
   start(t);
   freq_high[4] = 0x35;
-  std::vector<Write> expected = {{0xB4, 0x15}, {0x29, 0xA1}, {0x2C, 0xA0}, {0x49, 0xA3}, {0x4C, 0xA2},
-                                 {0x69, 0xA5}, {0x6C, 0xA4}, {0x89, 0xA7}, {0x8C, 0xA6}, {0xE9, 0xAA},
-                                 {0xEC, 0xA9}, {0xC4, 0xA8}, {0xA4, 385 & 0xFF}, {0xB4, 0x20 | 4 << 2 | 1}};
+  std::vector<Write> expected = {{0xB4, 0x15},       {0x29, 0xA1},
+                                 {0x2C, 0xA0},       {0x49, 0xA3},
+                                 {0x4C, 0xA2},       {0x69, 0xA5},
+                                 {0x6C, 0xA4},       {0x89, 0xA7},
+                                 {0x8C, 0xA6},       {0xE9, 0xAA},
+                                 {0xEC, 0xA9},       {0xC4, 0xA8},
+                                 {0xA4, 385 & 0xFF}, {0xB4, 0x20 | 4 << 2 | 1}};
   EXPECT_EQ(tick(), expected);
   EXPECT_EQ(carrier_level[4], 0xA2);
 }
@@ -347,7 +353,8 @@ TEST_F(Replay, EachNoteWritesItsFrequencyNumberAndBlock) {
   t.flags = 0x01;
   t.patterns.resize(1);
   for (uint8_t n = 1; n <= 12; n++)
-    radtest::add_line(t.patterns[0], uint8_t(n - 1), {{0, uint8_t((n - 1) % 8 << 4 | n), 0x00, 0}}, n == 12);
+    radtest::add_line(t.patterns[0], uint8_t(n - 1), {{0, uint8_t((n - 1) % 8 << 4 | n), 0x00, 0}},
+                      n == 12);
   start(t);
   for (uint8_t n = 1; n <= 12; n++) {
     SCOPED_TRACE(int(n));
@@ -381,7 +388,8 @@ TEST_F(Replay, KeyOffEmptyNotesAndUnknownInstruments) {
   tick(), tick();
   EXPECT_TRUE(tick().empty());  // line 1
   tick(), tick();
-  EXPECT_EQ(tick(), (std::vector<Write>{{0xB3, 0x00}, {0xA3, 363 & 0xFF}, {0xB3, 0x20 | 4 << 2 | 1}}));
+  EXPECT_EQ(tick(),
+            (std::vector<Write>{{0xB3, 0x00}, {0xA3, 363 & 0xFF}, {0xB3, 0x20 | 4 << 2 | 1}}));
   tick(), tick();
   EXPECT_EQ(tick(), (std::vector<Write>{{MarkerRegister, 60}}));  // line 3
 }
@@ -489,7 +497,7 @@ TEST_F(Replay, PortamentoWithVolumeSlideUsesTheStoredTarget) {
   tick(), tick(), tick();
   std::vector<Write> w = tick();
   ASSERT_EQ(w.size(), 5u);
-  EXPECT_EQ(w[0].reg, 0xB1);  // key off
+  EXPECT_EQ(w[0].reg, 0xB1);                          // key off
   EXPECT_EQ(w[2], (Write{0xB1, 0x20 | 2 << 2 | 1}));  // note on
   EXPECT_EQ(get_pitch(1), 2 * 344 + 363 - 342 + 40);
 }
@@ -572,8 +580,11 @@ TEST_F(Replay, NoteTwelveWrapsIntoTheNextBlockOnASlide) {
   t.patterns.resize(1);
   radtest::add_line(t.patterns[0], 0, {{5, 0x3C, 0x01, 1}}, true);
   start(t);
-  std::vector<Write> expected = {{0xB5, 0x00}, {0xA5, 686 & 0xFF}, {0xB5, 0x20 | 3 << 2 | 686 >> 8},
-                                 {0xB5, 0x20 | 4 << 2 | 343 >> 8}, {0xA5, 343 & 0xFF}};
+  std::vector<Write> expected = {{0xB5, 0x00},
+                                 {0xA5, 686 & 0xFF},
+                                 {0xB5, 0x20 | 3 << 2 | 686 >> 8},
+                                 {0xB5, 0x20 | 4 << 2 | 343 >> 8},
+                                 {0xA5, 343 & 0xFF}};
   EXPECT_EQ(tick(), expected);
 }
 

@@ -1,10 +1,11 @@
 // tune_test.cpp - checking and indexing RAD 1.0 tunes.
+#include "music/tune.h"
+
 #include <gtest/gtest.h>
 
+#include "machines/pc/pc.h"
 #include "music/opl.h"
 #include "music/replay.h"
-#include "music/tune.h"
-#include "machines/pc/pc.h"
 #include "rad_builder.h"
 
 using radtest::Entry;
@@ -18,7 +19,9 @@ class TuneInit : public ::testing::Test {
     radtest::reset_player();
     radtest::record_chip();
   }
-  uint16_t init(const std::vector<uint8_t>& bytes) { return tune_init(bytes.data(), uint32_t(bytes.size())); }
+  uint16_t init(const std::vector<uint8_t>& bytes) {
+    return tune_init(bytes.data(), uint32_t(bytes.size()));
+  }
 };
 
 // One pattern with a single record on line 0.
@@ -110,10 +113,14 @@ TEST_F(TuneInit, RejectsHeadersThatRunPastTheEnd) {
        }},
       {"instrument data cut", [](std::vector<uint8_t>& b, const Tune&) { b.resize(25); }},
       {"instrument list unended", [](std::vector<uint8_t>& b, const Tune&) { b.resize(30); }},
-      {"no order count", [](std::vector<uint8_t>& b, const Tune& t) { b.resize(radtest::order_count_offset(t)); }},
-      {"empty order list", [](std::vector<uint8_t>& b, const Tune& t) { b[radtest::order_count_offset(t)] = 0; }},
+      {"no order count",
+       [](std::vector<uint8_t>& b, const Tune& t) { b.resize(radtest::order_count_offset(t)); }},
+      {"empty order list",
+       [](std::vector<uint8_t>& b, const Tune& t) { b[radtest::order_count_offset(t)] = 0; }},
       {"pattern table cut",
-       [](std::vector<uint8_t>& b, const Tune& t) { b.resize(radtest::order_count_offset(t) + 2 + 63); }},
+       [](std::vector<uint8_t>& b, const Tune& t) {
+         b.resize(radtest::order_count_offset(t) + 2 + 63);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

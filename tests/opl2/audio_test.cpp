@@ -8,13 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "devices/sound/output_stage.h"
+#include "devices/sound/tick_clock.h"
+#include "machines/pc/pc.h"
 #include "measure.h"
 #include "program/sound/dro.h"
-#include "devices/sound/output_stage.h"
 #include "program/sound/recorder.h"
-#include "devices/sound/tick_clock.h"
 #include "program/sound/wav.h"
-#include "machines/pc/pc.h"
 
 using namespace measure;
 
@@ -34,7 +34,9 @@ std::vector<uint8_t> read_file(const std::string& path) {
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t le16(const std::vector<uint8_t>& b, std::size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t le16(const std::vector<uint8_t>& b, std::size_t at) {
+  return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 // Every tick of the show falls on floor(ticks * 16384 * 49716 / 1193182):
 // periods of 682 or 683 samples (682.67 on average) that never drift.
@@ -151,7 +153,8 @@ TEST(OutputStage, SilentAfterTheResetSequence) {
 // samples; at another rate the tone keeps its pitch and the length scales.
 TEST(Wav, HeaderSamplesAndConvertedRate) {
   audio::Recorder rec;
-  for (auto [reg, value] : {std::pair{0x23, 0x21}, {0x63, 0xF0}, {0x40, 0x3F}, {0xA0, 0x41}, {0xB0, 0x32}})
+  for (auto [reg, value] :
+       {std::pair{0x23, 0x21}, {0x63, 0xF0}, {0x40, 0x3F}, {0xA0, 0x41}, {0xB0, 0x32}})
     rec.on_write(uint8_t(reg), uint8_t(value));
   for (int i = 0; i < 73; ++i) rec.on_tick(ShowDivisor);  // about a second
   rec.finish(ShowDivisor);
@@ -189,9 +192,9 @@ TEST(Wav, HeaderSamplesAndConvertedRate) {
 // its millisecond; registers the chip does not have are left out.
 TEST(Dro, DecodesBackToTheWriteStream) {
   audio::DroLog log;
-  const audio::DroLog::Write stream[] = {
-      {0, 0x01, 0x20},   {0, 0x20, 0x01},   {0, 0xB0, 0x31}, {13, 0xA0, 0x44},
-      {300, 0xB0, 0x11}, {300, 0x20, 0x02}, {70000, 0xBD, 0xC0}};
+  const audio::DroLog::Write stream[] = {{0, 0x01, 0x20},    {0, 0x20, 0x01},   {0, 0xB0, 0x31},
+                                         {13, 0xA0, 0x44},   {300, 0xB0, 0x11}, {300, 0x20, 0x02},
+                                         {70000, 0xBD, 0xC0}};
   for (const auto& w : stream) log.add(w.ms, w.reg, w.value);
   log.add(70000, 0x36, 0x55);  // not a register of the chip
   log.add(70000, 0xF6, 0x55);
@@ -251,9 +254,12 @@ TEST(Dro, RecorderTimesWritesByTheirTicks) {
   std::size_t pos = 27;
   uint64_t now = 0, second = 0;
   for (; pos + 1 < b.size(); pos += 2) {
-    if (b[pos] == b[23]) now += b[pos + 1] + 1u;
-    else if (b[pos] == b[24]) now += (b[pos + 1] + 1u) * 256;
-    else if (b[pos + 1] == 0x02) second = now;
+    if (b[pos] == b[23])
+      now += b[pos + 1] + 1u;
+    else if (b[pos] == b[24])
+      now += (b[pos + 1] + 1u) * 256;
+    else if (b[pos + 1] == 0x02)
+      second = now;
   }
   EXPECT_EQ(second, 100u * 16384 * 1000 / 1193182);
 }

@@ -2,13 +2,13 @@
 // its output.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
-#include "measure.h"
 #include "devices/opl2/opl2.h"
+#include "measure.h"
 
 using namespace measure;
 
@@ -17,8 +17,8 @@ namespace {
 struct PitchCase {
   uint16_t fnum;
   uint8_t block;
-  uint8_t mult;      // register value
-  double multiplier; // what it stands for
+  uint8_t mult;       // register value
+  double multiplier;  // what it stands for
 };
 
 class Pitch : public testing::TestWithParam<PitchCase> {};
@@ -31,17 +31,16 @@ TEST_P(Pitch, MatchesTheFrequencyFormula) {
   carrier_tone(chip, p.fnum, p.block, p.mult);
   double expected = p.fnum * 49716.0 / double(1 << (20 - p.block)) * p.multiplier;
   double measured = zero_crossing_frequency(run(chip, 8192));
-  EXPECT_NEAR(measured, expected, expected * 0.001) << "fnum " << p.fnum << " block " << int(p.block);
+  EXPECT_NEAR(measured, expected, expected * 0.001)
+      << "fnum " << p.fnum << " block " << int(p.block);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, Pitch,
-                         testing::Values(PitchCase{577, 4, 1, 1.0},    // 437.7 Hz
-                                         PitchCase{346, 5, 0, 0.5},    // half multiplier
-                                         PitchCase{700, 2, 2, 2.0},
-                                         PitchCase{500, 3, 10, 10.0},
+                         testing::Values(PitchCase{577, 4, 1, 1.0},  // 437.7 Hz
+                                         PitchCase{346, 5, 0, 0.5},  // half multiplier
+                                         PitchCase{700, 2, 2, 2.0}, PitchCase{500, 3, 10, 10.0},
                                          PitchCase{400, 1, 11, 10.0},  // 11 is 10 again
-                                         PitchCase{300, 1, 12, 12.0},
-                                         PitchCase{450, 0, 15, 15.0},
+                                         PitchCase{300, 1, 12, 12.0}, PitchCase{450, 0, 15, 15.0},
                                          PitchCase{1023, 6, 1, 1.0}));  // 3104 Hz
 
 // Each step of total level is 0.75 dB (the chip's own step is 1/8 of a
@@ -63,7 +62,7 @@ struct KslCase {
   uint8_t ksl;  // bits 6-7 of 40h
   uint16_t fnum;
   uint8_t block;
-  double db;    // the manual's attenuation
+  double db;  // the manual's attenuation
 };
 
 class KeyScaleLevel : public testing::TestWithParam<KslCase> {};
@@ -86,13 +85,13 @@ TEST_P(KeyScaleLevel, AttenuatesAsTheManualsTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyScaleLevel,
-                         testing::Values(KslCase{1, 0x3C0, 7, 21.0},   // top bits 15
-                                         KslCase{1, 0x200, 7, 18.0},   // top bits 8
-                                         KslCase{1, 0x0C0, 7, 13.875}, // top bits 3
-                                         KslCase{1, 0x200, 4, 9.0},    // three blocks lower
-                                         KslCase{1, 0x200, 1, 0.0},    // floored at 0
-                                         KslCase{2, 0x200, 7, 9.0},    // 1.5 dB per octave
-                                         KslCase{3, 0x200, 7, 36.0},   // 6 dB per octave
+                         testing::Values(KslCase{1, 0x3C0, 7, 21.0},    // top bits 15
+                                         KslCase{1, 0x200, 7, 18.0},    // top bits 8
+                                         KslCase{1, 0x0C0, 7, 13.875},  // top bits 3
+                                         KslCase{1, 0x200, 4, 9.0},     // three blocks lower
+                                         KslCase{1, 0x200, 1, 0.0},     // floored at 0
+                                         KslCase{2, 0x200, 7, 9.0},     // 1.5 dB per octave
+                                         KslCase{3, 0x200, 7, 36.0},    // 6 dB per octave
                                          KslCase{3, 0x3C0, 5, 30.0}));
 
 // One cycle of each waveform, cut into its four quarters: the sign of the
@@ -250,8 +249,8 @@ TEST(Registers, UnusedRegistersLeaveTheSoundAlone) {
   power_up(b);
   carrier_tone(a, 577, 4, 1);
   carrier_tone(b, 577, 4, 1);
-  for (int r : {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1F, 0x36, 0x3F, 0xA9, 0xAF, 0xB9,
-                    0xBC, 0xC9, 0xDF, 0xF6, 0xFF})
+  for (int r : {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x1F, 0x36, 0x3F, 0xA9, 0xAF, 0xB9, 0xBC, 0xC9,
+                0xDF, 0xF6, 0xFF})
     opl2::write(b, uint8_t(r), 0xFF);
   opl2::write(b, 0x08, 0x80);  // composite sine mode
   opl2::write(b, 0xBD, 0x3F);  // rhythm mode with every drum key
@@ -290,9 +289,9 @@ TEST(Output, PiecesOfAnySizeGiveTheSameSamples) {
     uint8_t reg, value;
   };
   const Write song[] = {
-      {0, 0x20, 0xE1},    {0, 0x23, 0x61},    {0, 0x40, 0x12},   {0, 0x63, 0xA4},
-      {0, 0x60, 0xF3},    {0, 0x80, 0x35},    {0, 0x83, 0x26},   {0, 0xC0, 0x0C},
-      {0, 0xBD, 0xC0},    {0, 0xE3, 0x02},    {0, 0xA0, 0x98},   {0, 0xB0, 0x31},
+      {0, 0x20, 0xE1},    {0, 0x23, 0x61},    {0, 0x40, 0x12},    {0, 0x63, 0xA4},
+      {0, 0x60, 0xF3},    {0, 0x80, 0x35},    {0, 0x83, 0x26},    {0, 0xC0, 0x0C},
+      {0, 0xBD, 0xC0},    {0, 0xE3, 0x02},    {0, 0xA0, 0x98},    {0, 0xB0, 0x31},
       {1500, 0xB0, 0x11}, {2100, 0xA0, 0x40}, {2100, 0xB0, 0x2E}, {5000, 0x43, 0x08},
       {6001, 0xB0, 0x0E}, {9000, 0xB0, 0x2E},
   };

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "measure.h"
 #include "devices/opl2/opl2.h"
+#include "measure.h"
 
 using namespace measure;
 
@@ -49,8 +49,8 @@ TEST_P(AttackTime, MatchesTheManual) {
   key(chip, 0, 0x100, 0, false);
   chip.op[3].envelope = 511;
   key(chip, 0, 0x100, 0, true);
-  uint64_t n = samples_until(chip, [](const opl2::Operator& o) { return o.envelope == 0; },
-                             10u * opl2::SampleRate);
+  uint64_t n = samples_until(
+      chip, [](const opl2::Operator& o) { return o.envelope == 0; }, 10u * opl2::SampleRate);
   double expected = AttackRate1Ms / std::exp2(ar - 1) * ClockScale;
   EXPECT_NEAR(ms(n), expected, expected * 0.05) << "AR " << int(ar);
 }
@@ -77,18 +77,20 @@ TEST_P(FallTime, MatchesTheManual) {
     if (f.release) {
       opl2::write(chip, op_reg(0x80, 3), rate);
       key(chip, 0, 0x100, 0, false);
-      return samples_until(chip, [](const opl2::Operator& o) { return o.envelope >= 511; },
-                           100u * opl2::SampleRate);
+      return samples_until(
+          chip, [](const opl2::Operator& o) { return o.envelope >= 511; }, 100u * opl2::SampleRate);
     }
     opl2::write(chip, op_reg(0x80, 3), 0xF0);
     opl2::write(chip, op_reg(0x60, 3), uint8_t(0xF0 | rate));
     key(chip, 0, 0x100, 0, false);
     key(chip, 0, 0x100, 0, true);
-    return samples_until(chip, [](const opl2::Operator& o) { return o.stage == opl2::Stage::Sustain; },
-                         100u * opl2::SampleRate);
+    return samples_until(
+        chip, [](const opl2::Operator& o) { return o.stage == opl2::Stage::Sustain; },
+        100u * opl2::SampleRate);
   };
   uint64_t n = fall(f.rate);
-  double expected = DecayRate1Ms / std::exp2(f.rate - 1) * ClockScale * (f.release ? 1.0 : 93.0 / 96.0);
+  double expected =
+      DecayRate1Ms / std::exp2(f.rate - 1) * ClockScale * (f.release ? 1.0 : 93.0 / 96.0);
   EXPECT_NEAR(ms(n), expected, expected * 0.08) << (f.release ? "RR " : "DR ") << int(f.rate);
   if (f.rate < 15) {
     double ratio = double(n) / double(fall(uint8_t(f.rate + 1)));
@@ -116,8 +118,8 @@ TEST(KeyScaleRate, RaisesTheRateByTheKeyScaleNumber) {
     key(chip, 0, fnum, block, false);
     chip.op[3].envelope = 511;
     key(chip, 0, fnum, block, true);
-    return double(samples_until(chip, [](const opl2::Operator& o) { return o.envelope == 0; },
-                                10u * opl2::SampleRate));
+    return double(samples_until(
+        chip, [](const opl2::Operator& o) { return o.envelope == 0; }, 10u * opl2::SampleRate));
   };
   double base = attack(0x100, 0, true, false);  // key scale number 0: rate 16
   // block 7, bit 9: number 15; rate 31 = 4 * 7 + 3 with KSR, 19 = 4 * 4 + 3 without.
@@ -217,7 +219,8 @@ TEST(Lfo, VibratoDepth) {
     opl2::write(chip, op_reg(0x20, 3), 0x61);
     std::vector<int16_t> x = run(chip, 8 * 1024);
     auto window = [&](int k) {
-      return zero_crossing_frequency(std::vector<int16_t>(x.begin() + k * 1024, x.begin() + k * 1024 + 1024));
+      return zero_crossing_frequency(
+          std::vector<int16_t>(x.begin() + k * 1024, x.begin() + k * 1024 + 1024));
     };
     double centre = window(0), up = window(2), down = window(6);
     double depth = deep ? 7.0 / 1023 : 3.0 / 1023;

@@ -14,8 +14,8 @@
 #include <iterator>
 #include <thread>
 
-#include "program/sound/live_output.h"
 #include "machines/pc/pc.h"
+#include "program/sound/live_output.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ constexpr uint64_t KeyOnTick = 30;
 
 void live_handler() {
   if (live_ticks.load() == KeyOnTick) {
-    const uint8_t writes[][2] = {{0x23, 0x21}, {0x63, 0xF0}, {0x40, 0x3F}, {0x60, 0x00},
-                                 {0xA0, 0x41}, {0xB0, 0x32}};
+    const uint8_t writes[][2] = {{0x23, 0x21}, {0x63, 0xF0}, {0x40, 0x3F},
+                                 {0x60, 0x00}, {0xA0, 0x41}, {0xB0, 0x32}};
     for (const auto& w : writes) {
       port_out(0x388, w[0]);
       port_out(0x389, w[1]);

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "measure.h"
 #include "devices/opl2/opl2.h"
+#include "measure.h"
 
 using namespace measure;
 
@@ -72,8 +72,8 @@ TEST(Feedback, AddsHarmonicsStepByStep) {
     EXPECT_GT(now, previous) << "feedback " << int(fb);
     previous = now;
   }
-  EXPECT_GT(previous, 0.7);            // feedback 5 (pi)
-  EXPECT_GT(lone_modulator(6), 0.3);   // feedback 6 (2 pi): strong harmonics
+  EXPECT_GT(previous, 0.7);           // feedback 5 (pi)
+  EXPECT_GT(lone_modulator(6), 0.3);  // feedback 6 (2 pi): strong harmonics
   // Feedback 1 is a modulation of pi / 16 at full level: for so small an
   // index b, sin(x + b sin x) carries a second harmonic of b / 2.
   const double pi = 3.14159265358979323846;

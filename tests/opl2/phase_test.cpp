@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "measure.h"
 #include "devices/opl2/opl2.h"
+#include "measure.h"
 
 using namespace measure;
 
@@ -29,8 +29,8 @@ int cycles(const std::vector<int16_t>& x) {
 struct KeyOnCase {
   uint16_t fnum;
   uint8_t block, mult;
-  bool vibrato;       // deep vibrato, keyed on at sample 2048 (its +7 position)
-  int first_negative; // the first sample after the key on in the negative half
+  bool vibrato;        // deep vibrato, keyed on at sample 2048 (its +7 position)
+  int first_negative;  // the first sample after the key on in the negative half
 };
 
 class KeyOn : public testing::TestWithParam<KeyOnCase> {};
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, KeyOn,
                          testing::Values(KeyOnCase{256, 2, 1, false, 511},  // step 1024
                                          KeyOnCase{512, 2, 1, false, 255},  // step 2048
                                          KeyOnCase{128, 2, 2, false, 511},  // 512 x 2
-                                         KeyOnCase{300, 3, 1, false, 218},  // 2400: 2^19 / 2400 = 218.45
+                                         KeyOnCase{300, 3, 1, false,
+                                                   218},  // 2400: 2^19 / 2400 = 218.45
                                          KeyOnCase{1023, 1, 1, true, 254}));
 
 // A retrigger (key off, key on at once) starts the wave again from the
@@ -108,7 +109,7 @@ TEST_P(Increment, DropsTheBitsTheShiftsDrop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, Increment,
-                         testing::Values(IncrementCase{685, 0, 1, 684},   // 685 would keep the bit
+                         testing::Values(IncrementCase{685, 0, 1, 684},  // 685 would keep the bit
                                          IncrementCase{684, 0, 1, 684},
                                          IncrementCase{685, 1, 0, 684},   // x1/2: 685
                                          IncrementCase{687, 0, 0, 342},   // x1/2: 343.5

@@ -1,11 +1,12 @@
 // The listener's volume after the card's output stage: its gain and
 // rounding, the samples it has to clip, and the one line that says so.
+#include "devices/sound/volume.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "devices/sound/volume.h"
 #include "measure.h"
 #include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
@@ -25,12 +26,15 @@ struct GainCase {
 // every value passes as it is, the extremes included.
 TEST(Volume, ScalesRoundsAndCountsWhatItClips) {
   const GainCase cases[] = {
-      {100, 32767, 32767, false},  {100, -32768, -32768, false}, {100, -1, -1, false},
-      {50, 3, 2, false},           {50, -3, -2, false},          {50, 1, 1, false},
-      {50, -1, -1, false},         {50, 32767, 16384, false},    {0, 12345, 0, false},
-      {0, -32768, 0, false},       {200, 16383, 32766, false},   {200, 16384, 32767, true},
-      {200, -16384, -32768, false}, {200, -16385, -32768, true}, {150, 21844, 32766, false},
-      {150, 21845, 32767, true},   {150, -21846, -32768, true},  {101, 100, 101, false},
+      {100, 32767, 32767, false},   {100, -32768, -32768, false},
+      {100, -1, -1, false},         {50, 3, 2, false},
+      {50, -3, -2, false},          {50, 1, 1, false},
+      {50, -1, -1, false},          {50, 32767, 16384, false},
+      {0, 12345, 0, false},         {0, -32768, 0, false},
+      {200, 16383, 32766, false},   {200, 16384, 32767, true},
+      {200, -16384, -32768, false}, {200, -16385, -32768, true},
+      {150, 21844, 32766, false},   {150, 21845, 32767, true},
+      {150, -21846, -32768, true},  {101, 100, 101, false},
   };
   for (const GainCase& c : cases) {
     audio::Volume v;
@@ -89,7 +93,8 @@ TEST(Volume, TheClippingLine) {
   EXPECT_EQ(audio::clipping_report(200, 0, 6259381), "");
   EXPECT_EQ(audio::clipping_report(150, 1234, 6259381),
             "the volume of 150 % clipped 1234 of 6259381 samples (0.0197 %)");
-  EXPECT_EQ(audio::clipping_report(200, 50, 100), "the volume of 200 % clipped 50 of 100 samples (50 %)");
+  EXPECT_EQ(audio::clipping_report(200, 50, 100),
+            "the volume of 200 % clipped 50 of 100 samples (50 %)");
 }
 
 }  // namespace

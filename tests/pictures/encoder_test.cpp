@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 // {row, chars, fg, bg} with the three strings as long as the described part.
 struct Row {
   int row;
-  std::string chars, fg, bg;   // chars in UTF-8
+  std::string chars, fg, bg;  // chars in UTF-8
 };
 
 std::string source(const std::vector<Row>& rows) {
@@ -67,19 +67,27 @@ TEST(CrunchEncoder, PicksTheShortestElements) {
       {"plain characters, one colour", "AB", "77", "00", {0x41, 0x42}},
       {"three blanks become a blank run", "A   ", "7777", "0000", {0x41, 0x19, 0x02}},
       {"four equal characters become a run", "████", "7777", "0000", {0x1A, 0x03, 0xDB}},
-      {"a code-valued character is a run of one", "A☺A", "777", "000", {0x41, 0x1A, 0x00, 0x01, 0x41}},
+      {"a code-valued character is a run of one",
+       "A☺A",
+       "777",
+       "000",
+       {0x41, 0x1A, 0x00, 0x01, 0x41}},
       {"bytes 1Ch..1Fh are written as characters", "∟", "7", "0", {0x1C}},
       {"byte 00h from its symbol", "␀", "7", "0", {0x1A, 0x00, 0x00}},
       {"a foreground change keeps the background", "AB", "7E", "11", {0x11, 0x41, 0x0E, 0x42}},
       {"a background change keeps the foreground", "AB", "77", "02", {0x41, 0x12, 0x42}},
       {"both change", "AB", "7E", "02", {0x41, 0x0E, 0x12, 0x42}},
-      {"a blank of another foreground breaks the run", "A  A", "7707", "0000", {0x41, 0x20, 0x00, 0x20, 0x07, 0x41}},
+      {"a blank of another foreground breaks the run",
+       "A  A",
+       "7707",
+       "0000",
+       {0x41, 0x20, 0x00, 0x20, 0x07, 0x41}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes stream = encode_row0(c.chars, c.fg, c.bg);
-    ASSERT_EQ(stream[0], 0x07);   // the first cell's foreground
-    ASSERT_EQ(stream[1], 0x10);   // background 0
+    ASSERT_EQ(stream[0], 0x07);  // the first cell's foreground
+    ASSERT_EQ(stream[1], 0x10);  // background 0
     EXPECT_EQ(row0(stream), c.row);
   }
 }
@@ -98,7 +106,8 @@ TEST(CrunchEncoder, WholeRowsRoundTripAndCarryColoursAcrossRows) {
   }
   crunch::Picture picture;
   std::string error;
-  ASSERT_TRUE(crunch::parse_picture(source({{3, chars0, fg0, bg0}, {4, chars1, fg1, bg1}}), picture, error))
+  ASSERT_TRUE(
+      crunch::parse_picture(source({{3, chars0, fg0, bg0}, {4, chars1, fg1, bg1}}), picture, error))
       << error;
   Bytes stream = crunch::encode_picture(picture);
   EXPECT_TRUE(crunch::round_trips(picture, stream, error)) << error;
@@ -112,12 +121,13 @@ TEST(CrunchReader, RejectsMalformedSources) {
   std::string good = source({{0, "AB", "7E", "01"}});
   struct Case {
     const char* what;
-    std::string from, to;   // the first occurrence of from replaced by to
+    std::string from, to;  // the first occurrence of from replaced by to
     const char* reason;
   };
   const Case cases[] = {
       {"short grid line", "|AB ", "|AB", "has 79 cells"},
-      {"missing closing bar", std::string(78, ' ') + "|\n[fg]", std::string(79, ' ') + "\n[fg]", "closing |"},
+      {"missing closing bar", std::string(78, ' ') + "|\n[fg]", std::string(79, ' ') + "\n[fg]",
+       "closing |"},
       {"sections out of order", "[fg]", "[bg]", "expected [fg]"},
       {"foreground not hex", "|7E", "|7G", "foreground is 0..F"},
       {"background above 7", "|01", "|08", "background is 0..7"},
@@ -167,14 +177,14 @@ TEST(CgaRuns, EncodesAndDecodes) {
     EXPECT_EQ(cgapic::decode_runs(c.stream), c.bytes);
   }
   EXPECT_EQ(cgapic::decode_runs({0xC3, 0x55}), Bytes(4, 0x55));
-  EXPECT_EQ(cgapic::decode_runs({0x12, 0xC5}), Bytes{0x12});   // a run cut off: nothing
+  EXPECT_EQ(cgapic::decode_runs({0x12, 0xC5}), Bytes{0x12});  // a run cut off: nothing
 }
 
 TEST(CgaRuns, PackingPutsLinesInTheirBanks) {
   static cgapic::CgaPixels pixels{};
-  pixels.index[0][0] = 3;     // line 0, pixel 0: byte 0, bits 7-6
-  pixels.index[1][319] = 1;   // line 1, last pixel: byte 2000h + 79, bits 1-0
-  pixels.index[199][4] = 2;   // line 199: byte 2000h + 80*99 + 1, bits 7-6
+  pixels.index[0][0] = 3;    // line 0, pixel 0: byte 0, bits 7-6
+  pixels.index[1][319] = 1;  // line 1, last pixel: byte 2000h + 79, bits 1-0
+  pixels.index[199][4] = 2;  // line 199: byte 2000h + 80*99 + 1, bits 7-6
   Bytes memory = cgapic::pack_memory(pixels);
   ASSERT_EQ(memory.size(), 0x3F40u);
   EXPECT_EQ(memory[0], 0xC0);

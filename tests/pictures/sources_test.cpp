@@ -8,9 +8,9 @@
 
 #include "cga_image.h"
 #include "item_source.h"
+#include "machines/pc/pc.h"
 #include "picture.h"
 #include "pictures.h"
-#include "machines/pc/pc.h"
 #include "screen/cga.h"
 
 namespace {
@@ -26,9 +26,9 @@ std::vector<fs::path> text_sources() {
 }
 
 TEST(PictureSources, EveryPictureHasOne) {
-  const char* const texts[] = {"TitleScreen", "BustScreen", "BustVisorScreen", "ProfileScreen",
-                               "ProfileVisorScreen", "FightScreenA", "FightScreenB",
-                               "ExclaimScreen", "ClosingScreen"};
+  const char* const texts[] = {"TitleScreen",   "BustScreen",         "BustVisorScreen",
+                               "ProfileScreen", "ProfileVisorScreen", "FightScreenA",
+                               "FightScreenB",  "ExclaimScreen",      "ClosingScreen"};
   for (const char* name : texts)
     EXPECT_TRUE(fs::exists(fs::path(PICTURE_DIR) / (std::string(name) + ".txt"))) << name;
   EXPECT_TRUE(fs::exists(fs::path(PICTURE_DIR) / "CgaPicture.png"));
@@ -105,7 +105,8 @@ TEST(PictureStreams, KeepTheFormTheShowRelies) {
 TEST(CgaPictureSource, EmbeddedStreamShowsThePngExactly) {
   static cgapic::CgaPixels pixels;
   std::string error;
-  ASSERT_TRUE(cgapic::read_cga_png(std::string(PICTURE_DIR) + "/CgaPicture.png", pixels, error)) << error;
+  ASSERT_TRUE(cgapic::read_cga_png(std::string(PICTURE_DIR) + "/CgaPicture.png", pixels, error))
+      << error;
   std::vector<uint8_t> memory = cgapic::pack_memory(pixels);
   // The stream ends exactly after the last displayed byte.
   std::vector<uint8_t> stream(CgaPicture, CgaPicture + CgaPictureLength);

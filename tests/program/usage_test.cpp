@@ -1,7 +1,6 @@
 // The program as a user runs it from a shell: help, version, the lengths
 // of a tune played headless, and what the command line refuses.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <regex>
@@ -23,7 +22,8 @@ TEST(Usage, HelpAndVersion) {
   EXPECT_EQ(h.out, help.out);
   auto version = run("$PROGRAM --version < /dev/null");
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("lumotuuri [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("lumotuuri [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
   EXPECT_EQ(version.err, "");
 }
 
@@ -60,16 +60,17 @@ TEST(Usage, HeadlessTuneIsExactlyAsLongAsAsked) {
   } cases[] = {{5, 0}, {5, 44100}, {1, 8000}, {504, 0}, {600, 0}};
   for (const Case& c : cases) {
     std::string rate = c.rate ? " --rate=" + std::to_string(c.rate) : "";
-    auto r = run("$PROGRAM --headless --play-tune=" + tune + " --seconds=" + std::to_string(c.seconds) +
-                 " --wav=" + wav + rate);
+    auto r = run("$PROGRAM --headless --play-tune=" + tune +
+                 " --seconds=" + std::to_string(c.seconds) + " --wav=" + wav + rate);
     ASSERT_EQ(r.status, 0) << r.err;
     std::string bytes = testrun::contents(wav);
     ASSERT_GE(bytes.size(), 44u);
-    uint32_t rate_in_file = uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 | uint8_t(bytes[26]) << 16 |
-                            uint32_t(uint8_t(bytes[27])) << 24;
+    uint32_t rate_in_file = uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 |
+                            uint8_t(bytes[26]) << 16 | uint32_t(uint8_t(bytes[27])) << 24;
     uint32_t expected_rate = c.rate ? uint32_t(c.rate) : 49716u;
     EXPECT_EQ(rate_in_file, expected_rate);
-    EXPECT_EQ((bytes.size() - 44) / 2, uint64_t(c.seconds) * expected_rate) << c.seconds << " s at " << c.rate;
+    EXPECT_EQ((bytes.size() - 44) / 2, uint64_t(c.seconds) * expected_rate)
+        << c.seconds << " s at " << c.rate;
   }
 }
 

@@ -5,6 +5,7 @@
 // sample, the program's --wav --rate=48000 sound of the same stretch; the
 // MP4 must play with picture and sound of one length and stay close to the
 // lossless one; failures and signals must leave nothing behind.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -85,7 +85,8 @@ const std::map<int64_t, video::Screen>& pass_pictures() {
       start = pc::timer_interrupts();
     }
     if (e == pc::Event::TimerStopped) running = false;
-    if (running && (e == pc::Event::TimerStarted || e == pc::Event::Settled || e == pc::Event::ModeSetComing))
+    if (running &&
+        (e == pc::Event::TimerStarted || e == pc::Event::Settled || e == pc::Event::ModeSetComing))
       pc::copy_screen(passes[int64_t(pc::timer_interrupts() - start)]);
   });
   const char* argv[] = {"LUMOTUURI.EXE", "a"};
@@ -158,11 +159,13 @@ struct Range {
     return (a + b - 1) / b;
   }
   int64_t pass(int64_t k) const { return first() + k * den() * TimerHz / (num() * Cycles); }
-  static int64_t sample(int64_t period) { return (period * Cycles * 48000 + TimerHz - 1) / TimerHz; }
+  static int64_t sample(int64_t period) {
+    return (period * Cycles * 48000 + TimerHz - 1) / TimerHz;
+  }
   std::string size() const { return std::to_string(width) + "x" + std::to_string(height); }
   std::string options() const {
-    return "--fps=" + std::to_string(fps) + " --size=" + size() + " --from=" + std::to_string(from) +
-           " --until=" + std::to_string(until);
+    return "--fps=" + std::to_string(fps) + " --size=" + size() +
+           " --from=" + std::to_string(from) + " --until=" + std::to_string(until);
   }
 };
 
@@ -175,12 +178,19 @@ void check_lossless(const Range& r, const std::string& name) {
 
   // The program's own pictures of the frames in the range, and its sound.
   std::string shots;
-  for (int f = r.from; f <= r.until; ++f) shots += " --shot=" + std::to_string(f) + ":" + dir + "/f" + std::to_string(f) + ".png";
-  ASSERT_EQ(run(Program + " --headless --size=" + r.size() + shots + " --until=" + std::to_string(r.until) + " a"), 0);
-  ASSERT_EQ(run(Program + " --headless --wav=" + dir + "/sound.wav --rate=48000 --until=" + std::to_string(r.until) + " a"), 0);
+  for (int f = r.from; f <= r.until; ++f)
+    shots += " --shot=" + std::to_string(f) + ":" + dir + "/f" + std::to_string(f) + ".png";
+  ASSERT_EQ(run(Program + " --headless --size=" + r.size() + shots +
+                " --until=" + std::to_string(r.until) + " a"),
+            0);
+  ASSERT_EQ(run(Program + " --headless --wav=" + dir +
+                "/sound.wav --rate=48000 --until=" + std::to_string(r.until) + " a"),
+            0);
 
-  ASSERT_EQ(run("ffmpeg -v error -i " + video + " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
-                dir + "/frames.rgb -map 0:a:0 -f s16le " + dir + "/sound.pcm"), 0);
+  ASSERT_EQ(run("ffmpeg -v error -i " + video +
+                " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + dir +
+                "/frames.rgb -map 0:a:0 -f s16le " + dir + "/sound.pcm"),
+            0);
   std::string frames = read_text(dir + "/frames.rgb");
   size_t frame_bytes = size_t(r.width) * size_t(r.height) * 3;
   ASSERT_EQ(frames.size(), frame_bytes * size_t(r.frames()));
@@ -197,7 +207,8 @@ void check_lossless(const Range& r, const std::string& name) {
     if ((pass - 1) % 4 == 0) {  // a frame's own picture: the program's shot of it
       std::vector<uint8_t> shot = png_rgb(dir + "/f" + std::to_string((pass - 1) / 4) + ".png");
       ASSERT_EQ(shot.size(), frame_bytes);
-      EXPECT_EQ(std::memcmp(got, shot.data(), frame_bytes), 0) << "video frame " << k << " and --shot of frame " << (pass - 1) / 4;
+      EXPECT_EQ(std::memcmp(got, shot.data(), frame_bytes), 0)
+          << "video frame " << k << " and --shot of frame " << (pass - 1) / 4;
       ++against_shots;
     }
   }
@@ -208,7 +219,8 @@ void check_lossless(const Range& r, const std::string& name) {
   ASSERT_LE(to, wav.size());
   std::string pcm = read_text(dir + "/sound.pcm");
   ASSERT_EQ(pcm.size(), (to - from) * 2);
-  EXPECT_EQ(std::memcmp(pcm.data(), wav.data() + from, pcm.size()), 0) << "the sound differs from --wav's";
+  EXPECT_EQ(std::memcmp(pcm.data(), wav.data() + from, pcm.size()), 0)
+      << "the sound differs from --wav's";
   run("rm -rf '" + dir + "'");
 }
 
@@ -234,16 +246,20 @@ TEST(Recording, LosslessScaled) { check_lossless(Range{573, 577, 70, 1440, 1080}
 
 // The mean relative luminance of each frame of a video, decoded by ffmpeg
 // as 24-bit RGB of width x height.
-std::vector<double> frame_luminances(const std::string& video, const std::string& dir, int width, int height) {
+std::vector<double> frame_luminances(const std::string& video, const std::string& dir, int width,
+                                     int height) {
   std::string raw = dir + "/luma.rgb";
-  EXPECT_EQ(run("ffmpeg -v error -y -i " + video + " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + raw), 0);
+  EXPECT_EQ(run("ffmpeg -v error -y -i " + video +
+                " -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + raw),
+            0);
   std::string bytes = read_text(raw);
   size_t count = size_t(width) * size_t(height);
   std::vector<uint32_t> pixels(count);
   std::vector<double> means;
   for (size_t at = 0; at + count * 3 <= bytes.size(); at += count * 3) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
-    for (size_t i = 0; i < count; ++i) pixels[i] = uint32_t(p[3 * i]) << 16 | uint32_t(p[3 * i + 1]) << 8 | p[3 * i + 2];
+    for (size_t i = 0; i < count; ++i)
+      pixels[i] = uint32_t(p[3 * i]) << 16 | uint32_t(p[3 * i + 1]) << 8 | p[3 * i + 2];
     means.push_back(video::mean_luminance(pixels.data(), count));
   }
   return means;
@@ -279,14 +295,16 @@ TEST(Recording, GentleSoftensTheFlashesOfTheVideo) {
   ASSERT_GT(plain.size(), 120u);
   EXPECT_GT(most_flips_in_a_second(plain, 60), video::MaxFlipsPerSecond);
   EXPECT_LE(most_flips_in_a_second(gentle, 60), video::MaxFlipsPerSecond);
-  for (size_t k = 0; k < 30; ++k) EXPECT_EQ(plain[k], gentle[k]) << "frame " << k << " before the flash";
+  for (size_t k = 0; k < 30; ++k)
+    EXPECT_EQ(plain[k], gentle[k]) << "frame " << k << " before the flash";
   run("rm -rf '" + dir + "'");
 }
 
 // Seconds of each stream of a file, by ffprobe.
 std::map<std::string, double> stream_seconds(const std::string& path) {
   std::string out = path + ".durations";
-  run("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + path + " > " + out);
+  run("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 " + path + " > " +
+      out);
   std::map<std::string, double> d;
   std::istringstream lines(read_text(out));
   for (std::string line; std::getline(lines, line);) {
@@ -318,10 +336,14 @@ TEST(Recording, Mp4PlaysAndStaysClose) {
   EXPECT_NEAR(d["video"], range, frame);
 
   std::string log = dir + "/psnr.txt";
-  ASSERT_EQ(run("ffmpeg -v info -hide_banner -i " + dir + "/show.mp4 -i " + dir + "/show.mkv -lavfi "
-                "\"[0:v]settb=AVTB,setpts=N[a];"
-                "[1:v]settb=AVTB,setpts=N,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[b];"
-                "[a][b]psnr\" -f null - 2> " + log), 0);
+  ASSERT_EQ(
+      run("ffmpeg -v info -hide_banner -i " + dir + "/show.mp4 -i " + dir +
+          "/show.mkv -lavfi "
+          "\"[0:v]settb=AVTB,setpts=N[a];"
+          "[1:v]settb=AVTB,setpts=N,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[b];"
+          "[a][b]psnr\" -f null - 2> " +
+          log),
+      0);
   std::string text = read_text(log);
   size_t at = text.find("average:");
   ASSERT_NE(at, std::string::npos) << text;
@@ -347,7 +369,8 @@ TEST(Recording, FailuresLeaveNothing) {
   std::string err = dir + "/err.txt", said;
   for (const std::string& folder : unwritable) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(run(Program + " --headless --record=" + folder + "/show.mp4 --until=20 a 2> " + err), 1);
+    EXPECT_EQ(run(Program + " --headless --record=" + folder + "/show.mp4 --until=20 a 2> " + err),
+              1);
     said = read_text(err);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("show.mp4"), std::string::npos) << said;
@@ -361,8 +384,8 @@ TEST(Recording, FailuresLeaveNothing) {
     pid_t pid = fork();
     if (pid == 0) {
       std::freopen((dir + "/err.txt").c_str(), "w", stderr);
-      execl(Program.c_str(), Program.c_str(), "--headless", ("--record=" + out + "/show.mp4").c_str(), "a",
-            static_cast<char*>(nullptr));
+      execl(Program.c_str(), Program.c_str(), "--headless",
+            ("--record=" + out + "/show.mp4").c_str(), "a", static_cast<char*>(nullptr));
       _exit(127);
     }
     // Wait until the encoder is writing the temporary, then stop the run.
@@ -381,7 +404,9 @@ TEST(Recording, FailuresLeaveNothing) {
 
   std::string out = dir + "/none";
   run("mkdir '" + out + "'");
-  EXPECT_EQ(run("PATH=/nonexistent " + Program + " --headless --record=" + out + "/show.mkv a 2> " + err), 2);
+  EXPECT_EQ(
+      run("PATH=/nonexistent " + Program + " --headless --record=" + out + "/show.mkv a 2> " + err),
+      2);
   said = read_text(err);
   EXPECT_NE(said.find("ffmpeg"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

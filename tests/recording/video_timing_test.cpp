@@ -1,9 +1,10 @@
 // Tests of the video's timing: frame rates, spans, which pass each frame
 // shows and where the sound starts, against values worked out by hand
 // (with T = 16384 / 1193182 s, one timer period of the show).
+#include "program/headless/video_timing.h"
+
 #include <gtest/gtest.h>
 
-#include "program/headless/video_timing.h"
 #include "program/options.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(VideoTiming, Spans) {
     VideoSpan span;
   } cases[] = {
       {frontend::NoFrame, 2291, {0, 9166}},  // the whole show: the timer's start to the sound's end
-      {560, 600, {2241, 2402}},              // frame 560's picture (pass 4*560+1) to one period after 600's
+      {560, 600, {2241, 2402}},  // frame 560's picture (pass 4*560+1) to one period after 600's
       {0, 0, {1, 2}},
   };
   for (const Case& c : cases) {
@@ -49,9 +50,9 @@ TEST(VideoTiming, FrameCounts) {
     FrameRate rate;
     int64_t count;
   } cases[] = {
-      {{0, 9166}, {60, 1}, 7552},          // 125.86 s at 60: 7551.7 frames, the last one partly
+      {{0, 9166}, {60, 1}, 7552},           // 125.86 s at 60: 7551.7 frames, the last one partly
       {{2241, 2402}, {125875, 1796}, 155},  // 161 T = 2.2107 s at 70.086 Hz: 154.9
-      {{0, 1}, {60, 1}, 1},                // one period (13.7 ms) still has its frame at 0
+      {{0, 1}, {60, 1}, 1},                 // one period (13.7 ms) still has its frame at 0
       {{5, 5}, {60, 1}, 0},
   };
   for (const Case& c : cases) {
@@ -69,9 +70,13 @@ TEST(VideoTiming, PassShown) {
     FrameRate rate;
     int64_t k, pass;
   } cases[] = {
-      {{0, 9166}, {60, 1}, 0, 0},  {{0, 9166}, {60, 1}, 1, 1},  {{0, 9166}, {60, 1}, 5, 6},
-      {{0, 9166}, {60, 1}, 6, 7},  {{0, 9166}, {60, 1}, 7, 8},
-      {{2241, 2402}, {125875, 1796}, 0, 2241}, {{2241, 2402}, {125875, 1796}, 1, 2242},
+      {{0, 9166}, {60, 1}, 0, 0},
+      {{0, 9166}, {60, 1}, 1, 1},
+      {{0, 9166}, {60, 1}, 5, 6},
+      {{0, 9166}, {60, 1}, 6, 7},
+      {{0, 9166}, {60, 1}, 7, 8},
+      {{2241, 2402}, {125875, 1796}, 0, 2241},
+      {{2241, 2402}, {125875, 1796}, 1, 2242},
       {{2241, 2402}, {125875, 1796}, 150, 2396},
   };
   for (const Case& c : cases) {
@@ -84,10 +89,8 @@ TEST(VideoTiming, SoundSamples) {
   struct Case {
     int64_t period, rate, sample;
   } cases[] = {
-      {0, 48000, 0},
-      {1, 48000, 660},         // 659.11: the first sample at or after T
-      {2241, 48000, 1477054},
-      {2402, 48000, 1583170},
+      {0, 48000, 0},          {1, 48000, 660},  // 659.11: the first sample at or after T
+      {2241, 48000, 1477054}, {2402, 48000, 1583170},
       {9166, 48000, 6041355},  // the whole show's end
   };
   for (const Case& c : cases) {

@@ -46,8 +46,8 @@ uint8_t EffectMode;
 uint8_t quit_flag;
 
 // Data items: only their addresses matter here.
-#define ITEM(name)                 \
-  const uint8_t name[] = {0};      \
+#define ITEM(name)            \
+  const uint8_t name[] = {0}; \
   const uint16_t name##Length = 1;
 ITEM(TitleScreen)
 ITEM(BustScreen)
@@ -69,12 +69,18 @@ const char* item_name(const uint8_t* p) {
     const char* name;
   };
   const Named items[] = {
-      {TitleScreen, "TitleScreen"},       {BustScreen, "BustScreen"},
-      {BustVisorScreen, "BustVisorScreen"}, {ProfileScreen, "ProfileScreen"},
-      {ProfileVisorScreen, "ProfileVisorScreen"}, {FightScreenA, "FightScreenA"},
-      {FightScreenB, "FightScreenB"},     {ExclaimScreen, "ExclaimScreen"},
-      {ClosingScreen, "ClosingScreen"},   {CgaPicture, "CgaPicture"},
-      {SpikedModel, "SpikedModel"},       {BoxModel, "BoxModel"},
+      {TitleScreen, "TitleScreen"},
+      {BustScreen, "BustScreen"},
+      {BustVisorScreen, "BustVisorScreen"},
+      {ProfileScreen, "ProfileScreen"},
+      {ProfileVisorScreen, "ProfileVisorScreen"},
+      {FightScreenA, "FightScreenA"},
+      {FightScreenB, "FightScreenB"},
+      {ExclaimScreen, "ExclaimScreen"},
+      {ClosingScreen, "ClosingScreen"},
+      {CgaPicture, "CgaPicture"},
+      {SpikedModel, "SpikedModel"},
+      {BoxModel, "BoxModel"},
   };
   for (const Named& n : items)
     if (n.item == p) return n.name;

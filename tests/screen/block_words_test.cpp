@@ -1,12 +1,13 @@
 // Block-letter words: centring, the band's untouched bytes, and the two
 // copies into the page with their skip at the page's end.
+#include "screen/block_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "data/data.h"
 #include "machines/pc/pc.h"
-#include "screen/block_words.h"
 #include "screen/text_screen.h"
 
 namespace {
@@ -21,7 +22,9 @@ class BlockWords : public ::testing::Test {
     std::memset(WordBand, Untouched, sizeof WordBand);
   }
   // The band byte at glyph row r, column c of a glyph.
-  static uint8_t glyph_byte(uint8_t glyph, int r, int c) { return BlockFont[15 * glyph + 5 * r + c]; }
+  static uint8_t glyph_byte(uint8_t glyph, int r, int c) {
+    return BlockFont[15 * glyph + 5 * r + c];
+  }
   // Checks the whole band: glyphs at the given first columns, Untouched
   // everywhere else.
   void expect_band(const char* word, int first_column) {

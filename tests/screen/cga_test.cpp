@@ -1,5 +1,7 @@
 // CGA memory: the picture decoder's runs and bounds, the memory clear, and
 // banner glyph rows across the two interleaved banks.
+#include "screen/cga.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 
 #include "data/data.h"
 #include "machines/pc/pc.h"
-#include "screen/cga.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The crunched-picture decoder: each code on a page with guard bytes.
+#include "screen/crunched.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "screen/crunched.h"
 #include "screen/text_screen.h"
 
 namespace {
@@ -58,21 +59,35 @@ TEST_F(Crunched, EachCodeWritesItsCells) {
       {"blank run n=0 is one blank", {0x0E, 0x19, 0x00}, -1, {{0, 0x20, 0x0E}}},
       {"character run n=0 is one cell", {0x1A, 0x00, 0x41, 0x42}, -1, {{0, 0x41, 0}, {1, 0x42, 0}}},
       {"foreground keeps background", {0x13, 0x0A, 0x41}, -1, {{0, 0x41, 0x3A}}},
-      {"background keeps foreground", {0x0A, 0x17, 0x41, 0x10, 0x42}, -1,
+      {"background keeps foreground",
+       {0x0A, 0x17, 0x41, 0x10, 0x42},
+       -1,
        {{0, 0x41, 0x7A}, {1, 0x42, 0x0A}}},
-      {"foreground after toggle clears bit 7", {0x0C, 0x1B, 0x41, 0x05, 0x42}, -1,
+      {"foreground after toggle clears bit 7",
+       {0x0C, 0x1B, 0x41, 0x05, 0x42},
+       -1,
        {{0, 0x41, 0x8C}, {1, 0x42, 0x05}}},
-      {"background after toggle keeps bit 7", {0x1B, 0x14, 0x41, 0x1B, 0x42}, -1,
+      {"background after toggle keeps bit 7",
+       {0x1B, 0x14, 0x41, 0x1B, 0x42},
+       -1,
        {{0, 0x41, 0xC0}, {1, 0x42, 0x40}}},
-      {"1Ch-1Fh are characters", {0x09, 0x1C, 0x1D, 0x1E, 0x1F}, -1,
+      {"1Ch-1Fh are characters",
+       {0x09, 0x1C, 0x1D, 0x1E, 0x1F},
+       -1,
        {{0, 0x1C, 9}, {1, 0x1D, 9}, {2, 0x1E, 9}, {3, 0x1F, 9}}},
       {"FFh is a character", {0xFF}, -1, {{0, 0xFF, 0}}},
-      {"line break goes to the next row start", {0x41, 0x42, 0x18, 0x43, 0x18, 0x18, 0x44}, -1,
+      {"line break goes to the next row start",
+       {0x41, 0x42, 0x18, 0x43, 0x18, 0x18, 0x44},
+       -1,
        {{0, 0x41, 0}, {1, 0x42, 0}, {80, 0x43, 0}, {240, 0x44, 0}}},
       {"only line breaks write nothing", {0x18, 0x18, 0x18, 0x18}, -1, {}},
-      {"length cut inside a run finishes it", {0x41, 0x1A, 0x02, 0x5A, 0x42}, 2,
+      {"length cut inside a run finishes it",
+       {0x41, 0x1A, 0x02, 0x5A, 0x42},
+       2,
        {{0, 0x41, 0}, {1, 0x5A, 0}, {2, 0x5A, 0}, {3, 0x5A, 0}}},
-      {"length cut inside a blank run finishes it", {0x19, 0x01, 0x42}, 1,
+      {"length cut inside a blank run finishes it",
+       {0x19, 0x01, 0x42},
+       1,
        {{0, 0x20, 0}, {1, 0x20, 0}}},
       {"length stops before the next element", {0x41, 0x42, 0x43}, 2, {{0, 0x41, 0}, {1, 0x42, 0}}},
       {"length 0 decodes nothing", {0x41}, 0, {}},

@@ -1,11 +1,12 @@
 // The sparkle reveal: which cells it copies, how many random numbers it
 // draws and in which order, and what the mask adds.
+#include "screen/sparkle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "machines/pc/pc.h"
-#include "screen/sparkle.h"
 #include "screen/text_screen.h"
 #include "shell/random.h"
 
@@ -82,7 +83,8 @@ TEST_F(Sparkle, FullMaskOverFullAttributeStaysFF) {
 TEST_F(Sparkle, EmptyOrOffPageRectanglesTouchNothingAndDrawNothing) {
   const struct {
     uint8_t row, rows, column, columns;
-  } cases[] = {{0, 0, 0, 80}, {5, 3, 10, 0}, {25, 1, 0, 80}, {40, 255, 0, 255}, {255, 255, 255, 255}};
+  } cases[] = {
+      {0, 0, 0, 80}, {5, 3, 10, 0}, {25, 1, 0, 80}, {40, 255, 0, 255}, {255, 255, 255, 255}};
   for (const auto& c : cases) {
     SetUp();
     sparkle_reveal(c.row, c.rows, c.column, c.columns, 0xFF);

@@ -20,7 +20,8 @@ constexpr double Pi = 3.14159265358979323846;
 // n samples of amplitude * sin(2 pi hz t) at rate samples a second.
 inline std::vector<float> tone(double hz, std::size_t n, double rate, double amplitude) {
   std::vector<float> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = float(amplitude * std::sin(2 * Pi * hz * double(i) / rate));
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = float(amplitude * std::sin(2 * Pi * hz * double(i) / rate));
   return x;
 }
 

@@ -1,11 +1,11 @@
 // The interval timer's channel 0 as programs write it: the byte orders a
 // control word selects, a reload value of 0, and what is not channel 0's.
+#include "devices/timer/pit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "devices/timer/pit.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ struct Case {
   int loads;         // how many writes set a divisor
 };
 
+// clang-format off
 const Case Cases[] = {
     {"the show's rate: 36h, then 00h and 40h", {{0x43, 0x36}, {0x40, 0x00}, {0x40, 0x40}}, 0x4000, 1},
     {"the standard rate: a reload of 0 counts 65536", {{0x43, 0x36}, {0x40, 0x00}, {0x40, 0x00}}, 65536, 1},
@@ -33,6 +34,7 @@ const Case Cases[] = {
     {"channel 2's control word is not channel 0's", {{0x43, 0x96}, {0x40, 0x34}, {0x40, 0x12}}, 0x1234, 1},
     {"other ports change nothing", {{0x42, 0x34}, {0x41, 0x12}, {0x20, 0x20}}, 65536, 0},
 };
+// clang-format on
 
 TEST(Pit, WritesSetTheDivisorAsChannel0Takes) {
   for (const Case& c : Cases) {

@@ -2,6 +2,8 @@
 // ticks the replay at the standard 18.2 Hz, clear at 50 Hz.  The player is
 // run in virtual time with the sound recorder on the machine's hooks, so
 // every replay tick can be found on the sample grid.
+#include "program/tune_player/tune_player.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "devices/opl2/opl2.h"
 #include "machines/pc/pc.h"
 #include "program/sound/recorder.h"
-#include "program/tune_player/tune_player.h"
 #include "tests/music/player_state.h"
 #include "tests/music/rad_builder.h"
 
@@ -33,12 +34,12 @@ std::vector<uint8_t> every_tick_tune(uint8_t flags) {
 }
 
 struct Played {
-  std::string status;               // the first text row of the screen
-  std::vector<uint64_t> key_ons;    // the sample at which each key on sounds
-  std::set<uint32_t> divisors;      // the timer's divisor at each tick
-  uint64_t ticks = 0;               // timer interrupts while the player ran
-  uint32_t divisor_after = 0;       // the timer's divisor once it has ended
-  uint32_t bios_ticks = 0;          // the time of day's count it left
+  std::string status;             // the first text row of the screen
+  std::vector<uint64_t> key_ons;  // the sample at which each key on sounds
+  std::set<uint32_t> divisors;    // the timer's divisor at each tick
+  uint64_t ticks = 0;             // timer interrupts while the player ran
+  uint32_t divisor_after = 0;     // the timer's divisor once it has ended
+  uint32_t bios_ticks = 0;        // the time of day's count it left
 };
 
 // Plays tune for seconds, headless, and records what happened.
@@ -101,8 +102,9 @@ class TuneRate : public testing::TestWithParam<RateCase> {};
 TEST_P(TuneRate, TicksAtTheRateTheFlagsName) {
   const RateCase& c = GetParam();
   Played p = play(every_tick_tune(c.flags), c.file, 4);
-  EXPECT_EQ(p.status, std::string("Playing ") + (std::filesystem::temp_directory_path() / c.file).string() +
-                          " at " + c.status);
+  EXPECT_EQ(p.status, std::string("Playing ") +
+                          (std::filesystem::temp_directory_path() / c.file).string() + " at " +
+                          c.status);
   EXPECT_EQ(p.ticks, c.ticks);
   EXPECT_EQ(p.divisors, std::set<uint32_t>{c.divisor});
   ASSERT_EQ(p.key_ons.size(), c.ticks);

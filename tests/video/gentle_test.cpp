@@ -1,10 +1,10 @@
 // Tests of the flash softener: the luminance measure, the flip counter, the
 // weight of a new picture and the filter over whole pictures.
+#include "devices/video/gentle.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "devices/video/gentle.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(Gentle, RelativeLuminanceOfKnownColours) {
     uint32_t rgb;
     double y;
   } cases[] = {
-      {Black, 0.0},    {White, 1.0},    {0xFF0000, 0.2126}, {0x00FF00, 0.7152},
+      {Black, 0.0},       {White, 1.0},       {0xFF0000, 0.2126}, {0x00FF00, 0.7152},
       {0x0000FF, 0.0722}, {0x808080, 0.2159},  // sRGB 128 is 21.6 % in linear light
       {0xAAAAAA, 0.4020},                      // the text palette's light grey
   };
@@ -35,7 +35,8 @@ TEST(Gentle, MeanLuminanceWeighsEveryPixel) {
 }
 
 TEST(Gentle, MixInLinearLightMovesLuminanceByThePart) {
-  const uint32_t pairs[][2] = {{Black, White}, {White, Black}, {0x0000AA, 0xFFFF55}, {0x55FFFF, 0xAA0000}};
+  const uint32_t pairs[][2] = {
+      {Black, White}, {White, Black}, {0x0000AA, 0xFFFF55}, {0x55FFFF, 0xAA0000}};
   for (const auto& p : pairs) {
     EXPECT_EQ(video::mix_linear(p[0], p[1], 0.0), p[0]);
     EXPECT_EQ(video::mix_linear(p[0], p[1], 1.0), p[1]);
@@ -140,7 +141,8 @@ TEST(Gentle, HeldPictureArrivesWhenTheSecondHasPassed) {
   EXPECT_FALSE(filter.settled());
   EXPECT_NE(p[0], Black);
   EXPECT_NE(p[0], White);
-  EXPECT_GT(video::relative_luminance(p[0]), 1.0 - FlipSwing);  // no flip: within the swing of white
+  EXPECT_GT(video::relative_luminance(p[0]),
+            1.0 - FlipSwing);  // no flip: within the swing of white
   std::fill(p.begin(), p.end(), Black);
   filter.filter(p.data(), p.size(), 1.15);  // the first flip (at 0.1 s) is over a second old
   EXPECT_TRUE(filter.settled());

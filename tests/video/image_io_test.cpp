@@ -1,16 +1,15 @@
 // Tests of the image files and hashes: PNG round trips of rendered pages
 // (kept in the test's working directory for a look), PNG errors, SHA-256.
+#include "program/files/image_io.h"
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
-
-#include "program/files/image_io.h"
 
 namespace {
 
@@ -77,11 +76,16 @@ void cga_test_card(video::Screen& s, uint8_t mode) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < width; ++x) {
       int colour;
-      if (x == 0 || y == 0 || x == width - 1 || y == 199) colour = top;
-      else if (y < 100) colour = mode == video::ModeCga4 ? x * 4 / width : (x / 8 + y / 8) % 2;
-      else if ((x - y) % 16 == 0) colour = 1;
-      else if ((x + y) % 16 == 0) colour = mode == video::ModeCga4 ? 2 : 1;
-      else colour = 0;
+      if (x == 0 || y == 0 || x == width - 1 || y == 199)
+        colour = top;
+      else if (y < 100)
+        colour = mode == video::ModeCga4 ? x * 4 / width : (x / 8 + y / 8) % 2;
+      else if ((x - y) % 16 == 0)
+        colour = 1;
+      else if ((x + y) % 16 == 0)
+        colour = mode == video::ModeCga4 ? 2 : 1;
+      else
+        colour = 0;
       set(x, y, colour);
     }
   }
@@ -137,12 +141,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> png_chunks(const std::
   std::fclose(f);
   std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;
   auto be32 = [&](size_t at) {
-    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+           uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
   };
   for (size_t at = 8; at + 12 <= bytes.size();) {
     uint32_t length = be32(at);
-    std::string type(bytes.begin() + std::ptrdiff_t(at + 4), bytes.begin() + std::ptrdiff_t(at + 8));
-    std::vector<uint8_t> data(bytes.begin() + std::ptrdiff_t(at + 8), bytes.begin() + std::ptrdiff_t(at + 8 + length));
+    std::string type(bytes.begin() + std::ptrdiff_t(at + 4),
+                     bytes.begin() + std::ptrdiff_t(at + 8));
+    std::vector<uint8_t> data(bytes.begin() + std::ptrdiff_t(at + 8),
+                              bytes.begin() + std::ptrdiff_t(at + 8 + length));
     EXPECT_EQ(be32(at + 8 + length), crc32(0, bytes.data() + at + 4, 4 + length)) << type;
     chunks.emplace_back(type, data);
     at += 12 + length;

@@ -1,5 +1,7 @@
 // Tests of the console-font converter: reading PSF versions 1 and 2, the
 // Unicode table, and the CP437 glyph table built whatever the glyph order.
+#include "psf.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "cp437.h"
-#include "psf.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ Bytes small_psf2() {
   put32(b, 8);   // width
   for (int g = 0; g < 4; ++g)
     for (int r = 0; r < 2; ++r) b.push_back(test_row(g, r));
-  const Bytes table = {'x', 0xFF, 0xE2, 0x96, 0x91, 0xC3, 0xA4, 0xFF, 0xFE, 'y', 0xCC, 0x81, 0xFF,
-                       0xF0, 0x9F, 0x98, 0x80, 0xFF};
+  const Bytes table = {'x', 0xFF, 0xE2, 0x96, 0x91, 0xC3, 0xA4, 0xFF, 0xFE,
+                       'y', 0xCC, 0x81, 0xFF, 0xF0, 0x9F, 0x98, 0x80, 0xFF};
   b.insert(b.end(), table.begin(), table.end());
   return b;
 }

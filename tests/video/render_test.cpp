@@ -1,11 +1,11 @@
 // Tests of the renderer: glyphs and their ninth column, text colours with
 // bright backgrounds and blinking, the CGA memory layouts and their scaling.
+#include "devices/video/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-
-#include "devices/video/render.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ TEST(Glyphs, KnownShapes) {
   EXPECT_EQ(0, std::memcmp(video::glyph_rows('A'), letter_a, 16));
   for (int r = 0; r < 16; ++r) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(video::glyph_rows(0xDB)[r], 0xFF);               // full block
-    EXPECT_EQ(video::glyph_rows(0xB0)[r], r % 2 ? 0x44 : 0x11);  // light shade: a quarter
+    EXPECT_EQ(video::glyph_rows(0xDB)[r], 0xFF);                  // full block
+    EXPECT_EQ(video::glyph_rows(0xB0)[r], r % 2 ? 0x44 : 0x11);   // light shade: a quarter
     EXPECT_EQ(video::glyph_rows(0xC4)[r], r == 7 ? 0xFF : 0x00);  // horizontal line
     EXPECT_EQ(video::glyph_rows(0xDF)[r], r < 7 ? 0xFF : 0x00);   // upper half block
   }
@@ -135,20 +135,19 @@ TEST_P(TextColours, ForegroundAndBackground) {
   EXPECT_EQ(at(40 * 9 + 8, 10 * 16 + 15), c.bg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextColours,
-    ::testing::Values(
-        // Bright background: bit 7 is background intensity, both phases alike.
-        ColourCase{0xCE, true, true, 0xFFFF55, 0xFF5555},
-        ColourCase{0xCE, true, false, 0xFFFF55, 0xFF5555},
-        ColourCase{0xF0, true, false, 0x000000, 0xFFFFFF},
-        // Blinking: bit 7 set, dark background; the off phase hides the glyph.
-        ColourCase{0xCE, false, true, 0xFFFF55, 0xAA0000},
-        ColourCase{0xCE, false, false, 0xAA0000, 0xAA0000},
-        // Without bit 7 nothing blinks.
-        ColourCase{0x4E, false, false, 0xFFFF55, 0xAA0000},
-        ColourCase{0x17, false, false, 0xAAAAAA, 0x0000AA},
-        ColourCase{0x6F, true, true, 0xFFFFFF, 0xAA5500}));
+INSTANTIATE_TEST_SUITE_P(Cases, TextColours,
+                         ::testing::Values(
+                             // Bright background: bit 7 is background intensity, both phases alike.
+                             ColourCase{0xCE, true, true, 0xFFFF55, 0xFF5555},
+                             ColourCase{0xCE, true, false, 0xFFFF55, 0xFF5555},
+                             ColourCase{0xF0, true, false, 0x000000, 0xFFFFFF},
+                             // Blinking: bit 7 set, dark background; the off phase hides the glyph.
+                             ColourCase{0xCE, false, true, 0xFFFF55, 0xAA0000},
+                             ColourCase{0xCE, false, false, 0xAA0000, 0xAA0000},
+                             // Without bit 7 nothing blinks.
+                             ColourCase{0x4E, false, false, 0xFFFF55, 0xAA0000},
+                             ColourCase{0x17, false, false, 0xAAAAAA, 0x0000AA},
+                             ColourCase{0x6F, true, true, 0xFFFFFF, 0xAA5500}));
 
 TEST(Palette, StandardTextColours) {
   const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -174,9 +173,10 @@ TEST(Blink, PhasesOfSixteenRetracesAt70Hz) {
   const struct {
     double seconds;
     bool visible;
-  } cases[] = {{0.0, true},    {0.2, true},   {16 / 70.0 - 1e-6, true}, {16 / 70.0 + 1e-6, false},
-               {0.45, false},  {0.46, true},  {32 / 70.0 * 10 + 0.1, true},
-               {32 / 70.0 * 10 + 0.3, false}, {-0.1, false}};
+  } cases[] = {
+      {0.0, true},   {0.2, true},  {16 / 70.0 - 1e-6, true},     {16 / 70.0 + 1e-6, false},
+      {0.45, false}, {0.46, true}, {32 / 70.0 * 10 + 0.1, true}, {32 / 70.0 * 10 + 0.3, false},
+      {-0.1, false}};
   for (const auto& c : cases) EXPECT_EQ(video::blink_phase_at(c.seconds), c.visible) << c.seconds;
 }
 
@@ -193,8 +193,8 @@ TEST(Palette, Mode4IsBrightPaletteOne) {
 // covers the frame columns whose centres fall on it: 0-1, 2-3, 4-6, 7-8.
 TEST_F(Render, Mode4PixelsAndBanks) {
   screen->mode = video::ModeCga4;
-  screen->memory[0x0000] = 0x1B;           // line 0, pixels 0-3
-  screen->memory[0x2000] = 0xE4;           // line 1: the same colours reversed
+  screen->memory[0x0000] = 0x1B;                 // line 0, pixels 0-3
+  screen->memory[0x2000] = 0xE4;                 // line 1: the same colours reversed
   screen->memory[0x2000 + 80 * 99 + 79] = 0x03;  // line 199, pixel 319 white
   render();
   const uint32_t line0[9] = {Black, Black, Cyan, Cyan, Magenta, Magenta, Magenta, White, White};
@@ -217,10 +217,10 @@ TEST_F(Render, Mode4PixelsAndBanks) {
 // from 2000h.
 TEST_F(Render, Mode6BitsOnBothBanks) {
   screen->mode = video::ModeCga6;
-  screen->memory[0x0000] = 0x80;                 // line 0, pixel 0
-  screen->memory[0x2000 + 79] = 0x01;            // line 1, pixel 639
-  screen->memory[80 * 99 + 40] = 0x40;           // line 198, pixel 321
-  screen->memory[0x2000 + 80 * 99 + 0] = 0xFF;   // line 199, pixels 0-7
+  screen->memory[0x0000] = 0x80;                // line 0, pixel 0
+  screen->memory[0x2000 + 79] = 0x01;           // line 1, pixel 639
+  screen->memory[80 * 99 + 40] = 0x40;          // line 198, pixel 321
+  screen->memory[0x2000 + 80 * 99 + 0] = 0xFF;  // line 199, pixels 0-7
   render();
   for (int y : {0, 1}) {
     EXPECT_EQ(at(0, y), White);

@@ -1,12 +1,12 @@
 // Tests of the sharp scaler: where the picture lands, the weights worked out
 // by hand for a few sizes, one colour kept exactly, the raw size copied, and
 // changed rows scaled alone.
+#include "devices/video/scale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "devices/video/scale.h"
 
 namespace {
 
@@ -39,12 +39,11 @@ TEST(PictureRect, LargestCentredFourByThree) {
     int width, height;
     video::PictureRect rect;
   } cases[] = {
-      {1440, 1080, {0, 0, 1440, 1080}},   // 4:3 already
+      {1440, 1080, {0, 0, 1440, 1080}},    // 4:3 already
       {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
       {1440, 1440, {0, 180, 1440, 1080}},  // tall: bars above and below
       {720, 400, {0, 0, 720, 400}},        // the raw raster, unscaled
-      {720, 540, {0, 0, 720, 540}},
-      {642, 480, {1, 0, 640, 480}},
+      {720, 540, {0, 0, 720, 540}},       {642, 480, {1, 0, 640, 480}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -69,8 +68,14 @@ TEST(SharpScaler, RefusesSizesOutOfRange) {
 // letterbox around it is black.
 TEST(SharpScaler, OneColourStaysExact) {
   auto flat = picture_of([](int, int) { return 0x00C0A07Fu; });
-  for (auto [w, h] : {std::pair{1440, 1080}, {960, 720}, {1920, 1080}, {640, 480}, {2880, 2160},
-                      {722, 542}, {320, 240}, {7680, 4320}}) {
+  for (auto [w, h] : {std::pair{1440, 1080},
+                      {960, 720},
+                      {1920, 1080},
+                      {640, 480},
+                      {2880, 2160},
+                      {722, 542},
+                      {320, 240},
+                      {7680, 4320}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Scaled s = scale(flat, w, h);
     video::PictureRect r = video::picture_rect(w, h);
@@ -85,7 +90,8 @@ TEST(SharpScaler, OneColourStaysExact) {
 }
 
 TEST(SharpScaler, RawSizeIsACopy) {
-  auto noise = picture_of([](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; });
+  auto noise =
+      picture_of([](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; });
   Scaled s = scale(noise, FrameWidth, FrameHeight);
   EXPECT_EQ(s.pixels, noise);
 }
@@ -136,10 +142,12 @@ TEST(SharpScaler, WeightsAcrossWorkedByHand) {
   auto mix = [](uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
     return (a * wa + b * wb + 128) >> 8;
   };
-  uint32_t expected = mix(0xFF, 0x00, 228, 28) << 16 | mix(0x80, 0x40, 228, 28) << 8 | mix(0x00, 0xFF, 228, 28);
+  uint32_t expected =
+      mix(0xFF, 0x00, 228, 28) << 16 | mix(0x80, 0x40, 228, 28) << 8 | mix(0x00, 0xFF, 228, 28);
   EXPECT_EQ(s.at(0, 0), expected);
   // Column 639 ends the picture: [718.875, 720): 1/8 of column 718, all of 719.
-  uint32_t last = mix(0xFF, 0x00, 28, 228) << 16 | mix(0x80, 0x40, 28, 228) << 8 | mix(0x00, 0xFF, 28, 228);
+  uint32_t last =
+      mix(0xFF, 0x00, 28, 228) << 16 | mix(0x80, 0x40, 28, 228) << 8 | mix(0x00, 0xFF, 28, 228);
   EXPECT_EQ(s.at(639, 0), last);
 }
 
@@ -153,7 +161,8 @@ TEST(SharpScaler, ChangedRowsOnlyGiveTheWholeScale) {
   struct Size {
     int width, height;
   };
-  const Size sizes[] = {{720, 400}, {960, 720}, {1440, 1080}, {1920, 1080}, {640, 480}, {300, 200}, {1000, 300}};
+  const Size sizes[] = {{720, 400}, {960, 720}, {1440, 1080}, {1920, 1080},
+                        {640, 480}, {300, 200}, {1000, 300}};
   struct Band {
     int first, end;
   };
@@ -162,10 +171,12 @@ TEST(SharpScaler, ChangedRowsOnlyGiveTheWholeScale) {
   for (size_t i = 0; i < before.size(); ++i) before[i] = uint32_t(i * 2654435761u) & 0xFFFFFFu;
   for (const Size& size : sizes) {
     for (const Band& band : bands) {
-      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " rows " << band.first << ".." << band.end);
+      SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " rows " << band.first
+                                      << ".." << band.end);
       std::vector<uint32_t> after = before;
       for (int y = band.first; y < band.end; ++y)
-        for (int x = 0; x < FrameWidth; ++x) after[size_t(y) * FrameWidth + size_t(x)] = uint32_t(x * 40503u + y * 977u) & 0xFFFFFFu;
+        for (int x = 0; x < FrameWidth; ++x)
+          after[size_t(y) * FrameWidth + size_t(x)] = uint32_t(x * 40503u + y * 977u) & 0xFFFFFFu;
       const Scaled old_whole = scale(before, size.width, size.height);
       const Scaled new_whole = scale(after, size.width, size.height);
 
@@ -181,7 +192,8 @@ TEST(SharpScaler, ChangedRowsOnlyGiveTheWholeScale) {
       EXPECT_LE(rows.end, size.height);
       for (int y = 0; y < size.height; ++y) {
         bool differs = false;
-        for (int x = 0; x < size.width; ++x) differs = differs || old_whole.at(x, y) != new_whole.at(x, y);
+        for (int x = 0; x < size.width; ++x)
+          differs = differs || old_whole.at(x, y) != new_whole.at(x, y);
         if (differs) {
           EXPECT_TRUE(y >= rows.first && y < rows.end) << "row " << y;
         }

@@ -13,15 +13,13 @@ const uint32_t Mode4Colours[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
 
 namespace {
 
-constexpr uint8_t FirstRunCode = 0xC0;    // C0h: a run of 1
-constexpr size_t LongestRun = 64;          // FFh: a run of 64
-constexpr size_t MemoryBytes = 0x4000;     // the adapter's 16 KB
+constexpr uint8_t FirstRunCode = 0xC0;  // C0h: a run of 1
+constexpr size_t LongestRun = 64;       // FFh: a run of 64
+constexpr size_t MemoryBytes = 0x4000;  // the adapter's 16 KB
 constexpr int PixelsPerByte = 4;
 
 // Byte offset of line y in the memory image.
-size_t line_offset(int y) {
-  return (y % 2 == 0 ? 0 : OddBank) + BytesPerLine * size_t(y / 2);
-}
+size_t line_offset(int y) { return (y % 2 == 0 ? 0 : OddBank) + BytesPerLine * size_t(y / 2); }
 
 // Closes a stdio file when it goes out of scope.
 struct FileCloser {
@@ -57,14 +55,16 @@ bool read_cga_png(const std::string& path, CgaPixels& pixels, std::string& error
     int entries = 0;
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
       error = "not a palette PNG";
-    } else if (png_get_image_width(png, info) != Width || png_get_image_height(png, info) != Height) {
+    } else if (png_get_image_width(png, info) != Width ||
+               png_get_image_height(png, info) != Height) {
       error = "not 320x200";
     } else if (png_get_PLTE(png, info, &palette, &entries) == 0 || entries != 4) {
       error = "palette must have exactly 4 colours";
     } else {
       ok = true;
       for (int i = 0; i < 4; ++i) {
-        uint32_t rgb = uint32_t(palette[i].red) << 16 | uint32_t(palette[i].green) << 8 | palette[i].blue;
+        uint32_t rgb =
+            uint32_t(palette[i].red) << 16 | uint32_t(palette[i].green) << 8 | palette[i].blue;
         if (rgb != Mode4Colours[i]) ok = false;
       }
       if (!ok) error = "palette must be 000000 55FFFF FF55FF FFFFFF (black, cyan, magenta, white)";

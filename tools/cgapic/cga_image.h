@@ -26,9 +26,9 @@ namespace cgapic {
 constexpr int Width = 320;
 constexpr int Height = 200;
 constexpr size_t BytesPerLine = 80;
-constexpr size_t OddBank = 0x2000;        // first byte of line 1
-constexpr size_t BankBytes = 0x1F40;      // 100 lines of 80 bytes
-constexpr size_t ImageBytes = OddBank + BankBytes;   // 3F40h: through the last displayed byte
+constexpr size_t OddBank = 0x2000;                  // first byte of line 1
+constexpr size_t BankBytes = 0x1F40;                // 100 lines of 80 bytes
+constexpr size_t ImageBytes = OddBank + BankBytes;  // 3F40h: through the last displayed byte
 
 // Palette index of each pixel (0 black, 1 cyan, 2 magenta, 3 white), line by line.
 struct CgaPixels {

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cgapic: packing fault\n");
     return 1;
   }
-  std::string origin = source.substr(source.rfind("assets/") == std::string::npos
-                                         ? 0 : source.rfind("assets/"));
+  std::string origin =
+      source.substr(source.rfind("assets/") == std::string::npos ? 0 : source.rfind("assets/"));
   if (!crunch::write_text_file(argv[3], crunch::item_source(name, stream, origin, "tools/cgapic"),
                                error)) {
     std::fprintf(stderr, "cgapic: %s\n", error.c_str());

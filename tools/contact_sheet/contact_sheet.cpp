@@ -5,16 +5,16 @@
 // drawn too (black) and captioned as not drawn yet.
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cga_image.h"
 #include "data/data.h"
+#include "devices/video/render.h"
 #include "picture.h"
 #include "program/files/image_io.h"
-#include "devices/video/render.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ const Item Items[] = {
 };
 
 constexpr int SheetColumns = 2;
-constexpr int Gap = 16;                 // pixels between and around pictures
-constexpr int Caption = 24;             // caption band above each picture
-constexpr uint32_t Page = 0x303030;     // the sheet's background
-constexpr uint32_t Ink = 0xD0D0D0;      // caption colour
+constexpr int Gap = 16;              // pixels between and around pictures
+constexpr int Caption = 24;          // caption band above each picture
+constexpr uint32_t Page = 0x303030;  // the sheet's background
+constexpr uint32_t Ink = 0xD0D0D0;   // caption colour
 constexpr int GlyphColumns = 8, GlyphRows = 16;
 
 // Writes text in the console font with its top left at (x, y).
@@ -93,12 +93,13 @@ int main(int argc, char** argv) {
     int x0 = Gap + (i % SheetColumns) * (video::FrameWidth + Gap);
     int y0 = Gap + (i / SheetColumns) * (Caption + video::FrameHeight + Gap);
     bool stand_in = *item.length <= 1;
-    caption(sheet, Width, x0, y0, std::string(item.name) + "  " +
-                                      (stand_in ? "(not drawn yet)"
-                                                : std::to_string(*item.length) + " bytes"));
+    caption(sheet, Width, x0, y0,
+            std::string(item.name) + "  " +
+                (stand_in ? "(not drawn yet)" : std::to_string(*item.length) + " bytes"));
     for (int y = 0; y < video::FrameHeight; ++y)
       std::memcpy(&sheet[size_t(y0 + Caption + y) * Width + size_t(x0)],
-                  &frame.pixels[size_t(y) * video::FrameWidth], video::FrameWidth * sizeof(uint32_t));
+                  &frame.pixels[size_t(y) * video::FrameWidth],
+                  video::FrameWidth * sizeof(uint32_t));
   }
   std::string error;
   if (!video::write_png(argv[1], sheet.data(), Width, Height, error)) {

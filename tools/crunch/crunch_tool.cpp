@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
                  stream.size() > 0xFFFF ? "stream too long" : error.c_str());
     return 1;
   }
-  std::string origin = source.substr(source.rfind("assets/") == std::string::npos
-                                         ? 0 : source.rfind("assets/"));
+  std::string origin =
+      source.substr(source.rfind("assets/") == std::string::npos ? 0 : source.rfind("assets/"));
   if (!crunch::write_text_file(argv[3], crunch::item_source(name, stream, origin, "tools/crunch"),
                                error)) {
     std::fprintf(stderr, "crunch: %s\n", error.c_str());

@@ -12,20 +12,20 @@ namespace {
 
 // Code bytes of the crunched stream.
 constexpr uint8_t CodeLastForeground = 0x0F;  // 00h..0Fh: foreground colour
-constexpr uint8_t CodeBackground = 0x10;   // 10h + colour: background 0..7
+constexpr uint8_t CodeBackground = 0x10;      // 10h + colour: background 0..7
 constexpr uint8_t CodeLastBackground = 0x17;
-constexpr uint8_t CodeLineBreak = 0x18;    // next row, column 0
-constexpr uint8_t CodeBlankRun = 0x19;     // 19h n: n + 1 blanks
-constexpr uint8_t CodeCharacterRun = 0x1A; // 1Ah n ch: n + 1 cells of ch
-constexpr uint8_t CodeToggle = 0x1B;       // attribute bit 7; never written
+constexpr uint8_t CodeLineBreak = 0x18;        // next row, column 0
+constexpr uint8_t CodeBlankRun = 0x19;         // 19h n: n + 1 blanks
+constexpr uint8_t CodeCharacterRun = 0x1A;     // 1Ah n ch: n + 1 cells of ch
+constexpr uint8_t CodeToggle = 0x1B;           // attribute bit 7; never written
 constexpr uint8_t FirstPlainCharacter = 0x1C;  // bytes from here on are cells
 // Parts of an attribute byte.
 constexpr uint8_t ForegroundBits = 0x0F;
 constexpr uint8_t BackgroundBits = 0x70;
-constexpr uint8_t BlinkBit = 0x80;         // blink, or bright background
+constexpr uint8_t BlinkBit = 0x80;  // blink, or bright background
 constexpr uint8_t Blank = 0x20;
-constexpr int LongestRun = 256;            // n = 255
-constexpr char32_t NullPicture = 0x2400;   // the symbol for byte 00h
+constexpr int LongestRun = 256;           // n = 255
+constexpr char32_t NullPicture = 0x2400;  // the symbol for byte 00h
 constexpr int RowBytes = 2 * Columns;
 
 // ---- reading ----------------------------------------------------------
@@ -52,8 +52,11 @@ bool decode_utf8(const std::string& line, std::vector<char32_t>& out) {
   out.clear();
   for (size_t i = 0; i < line.size();) {
     uint8_t lead = uint8_t(line[i]);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-              : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0 || i + size_t(extra) >= line.size() + (extra == 0)) return false;
     char32_t cp = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
     for (int k = 1; k <= extra; ++k) {
@@ -111,8 +114,8 @@ bool parse_picture(const std::string& text, Picture& picture, std::string& error
         return false;
       }
       if (section == 2 || line != Sections[section + 1]) {
-        error = at_line(i, section == 2 ? "text after [bg]"
-                                        : std::string("expected ") + Sections[section + 1]);
+        error = at_line(
+            i, section == 2 ? "text after [bg]" : std::string("expected ") + Sections[section + 1]);
         return false;
       }
       header_line[++section] = i;
@@ -140,9 +143,10 @@ bool parse_picture(const std::string& text, Picture& picture, std::string& error
     grid[section][row++] = std::vector<char32_t>(cps.begin() + 1, cps.end() - 1);
   }
   if (section != 2 || row != Rows) {
-    error = section < 0 ? "no [chars] section"
-                        : std::string(Sections[section]) + " ends after " + std::to_string(row) +
-                              " grid lines" + (section < 2 ? " and later sections are missing" : "");
+    error = section < 0
+                ? "no [chars] section"
+                : std::string(Sections[section]) + " ends after " + std::to_string(row) +
+                      " grid lines" + (section < 2 ? " and later sections are missing" : "");
     return false;
   }
 
@@ -156,17 +160,20 @@ bool parse_picture(const std::string& text, Picture& picture, std::string& error
       char32_t ch = grid[0][r][size_t(c)];
       Cell& cell = picture.cells[r][c];
       if (fg == -2 || bg == -2 || bg > 7) {
-        error = at_line(header_line[fg == -2 ? 1 : 2] + 1 + size_t(r),
-                        where + ": " + (fg == -2 ? "foreground is 0..F or ." : "background is 0..7 or ."));
+        error = at_line(
+            header_line[fg == -2 ? 1 : 2] + 1 + size_t(r),
+            where + ": " + (fg == -2 ? "foreground is 0..F or ." : "background is 0..7 or ."));
         return false;
       }
       if ((fg < 0) != (bg < 0)) {
-        error = at_line(header_line[2] + 1 + size_t(r), where + ": [fg] and [bg] must have . in the same cells");
+        error = at_line(header_line[2] + 1 + size_t(r),
+                        where + ": [fg] and [bg] must have . in the same cells");
         return false;
       }
       if (fg < 0) {
         if (ch != ' ') {
-          error = at_line(header_line[0] + 1 + size_t(r), where + ": an undescribed cell holds a blank");
+          error = at_line(header_line[0] + 1 + size_t(r),
+                          where + ": an undescribed cell holds a blank");
           return false;
         }
         tail = true;
@@ -180,11 +187,12 @@ bool parse_picture(const std::string& text, Picture& picture, std::string& error
       }
       auto code = codes.find(ch);
       if (code == codes.end()) {
-        error = at_line(header_line[0] + 1 + size_t(r), where + ": U+" + [&] {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "%04X", unsigned(ch));
-          return std::string(hex);
-        }() + " is not a CP437 character");
+        error = at_line(
+            header_line[0] + 1 + size_t(r), where + ": U+" + [&] {
+              char hex[16];
+              std::snprintf(hex, sizeof hex, "%04X", unsigned(ch));
+              return std::string(hex);
+            }() + " is not a CP437 character");
         return false;
       }
       cell = Cell{true, code->second, uint8_t(fg), uint8_t(bg)};

@@ -23,15 +23,15 @@ namespace crunch {
 
 constexpr int Rows = 25;
 constexpr int Columns = 80;
-constexpr size_t PageBytes = 2 * Rows * Columns;   // 4000: character, attribute
+constexpr size_t PageBytes = 2 * Rows * Columns;  // 4000: character, attribute
 
 // One cell of the grid.  described is false for a `.` cell; then the
 // character and colours mean nothing.
 struct Cell {
   bool described;
-  uint8_t character;    // CP437 code
-  uint8_t foreground;   // 0..15
-  uint8_t background;   // 0..7
+  uint8_t character;   // CP437 code
+  uint8_t foreground;  // 0..15
+  uint8_t background;  // 0..7
 };
 
 struct Picture {
@@ -62,7 +62,6 @@ void decode_stream(const uint8_t* stream, size_t size, uint8_t* page);
 // Whether decoding stream onto two pages of different filler bytes gives
 // exactly the described cells of picture and leaves every other cell alone.
 // On a mismatch returns false with the first bad cell named in error.
-bool round_trips(const Picture& picture, const std::vector<uint8_t>& stream,
-                 std::string& error);
+bool round_trips(const Picture& picture, const std::vector<uint8_t>& stream, std::string& error);
 
 }  // namespace crunch

@@ -51,9 +51,12 @@ int main(int argc, char** argv) {
   std::string input, hashes_path, dro_path;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.rfind("--hashes=", 0) == 0) hashes_path = a.substr(9);
-    else if (a.rfind("--dro=", 0) == 0) dro_path = a.substr(6);
-    else if (input.empty() && a[0] != '-') input = a;
+    if (a.rfind("--hashes=", 0) == 0)
+      hashes_path = a.substr(9);
+    else if (a.rfind("--dro=", 0) == 0)
+      dro_path = a.substr(6);
+    else if (input.empty() && a[0] != '-')
+      input = a;
     else {
       std::fprintf(stderr, "usage: dosrec LUMO.REC [--hashes=FILE] [--dro=FILE]\n");
       return 2;
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   uint8_t chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) r.bytes.insert(r.bytes.end(), chunk, chunk + n);
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    r.bytes.insert(r.bytes.end(), chunk, chunk + n);
   std::fclose(f);
 
   audio::TickClock clock;
@@ -145,8 +149,7 @@ int main(int argc, char** argv) {
         ended = true;
         break;
       }
-      default:
-        return fail("an unknown record", start);
+      default: return fail("an unknown record", start);
     }
   }
   if (r.at != r.bytes.size()) return fail("bytes after the end record", r.at);

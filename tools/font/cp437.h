@@ -29,7 +29,6 @@ bool is_blank(uint8_t c);
 // matter; the blank characters get zero rows.  Fails, with the reason in
 // error, when the font is not 8 x 16, has no Unicode table, or has no glyph
 // for some character (all of those are named).
-bool build_glyph_table(const psf::Font& font, uint8_t glyphs[256][GlyphHeight],
-                       std::string& error);
+bool build_glyph_table(const psf::Font& font, uint8_t glyphs[256][GlyphHeight], std::string& error);
 
 }  // namespace cp437

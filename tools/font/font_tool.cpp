@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   name = name.substr(name.find_last_of('/') + 1);
   if (!read_file(argv[1], bytes, error) ||
       !psf::read_psf(bytes.data(), bytes.size(), font, error) ||
-      !cp437::build_glyph_table(font, glyphs, error) || !write_source(argv[2], name.c_str(), glyphs, error)) {
+      !cp437::build_glyph_table(font, glyphs, error) ||
+      !write_source(argv[2], name.c_str(), glyphs, error)) {
     std::fprintf(stderr, "font_tool: %s: %s\n", argv[1], error.c_str());
     std::remove(argv[2]);
     return 1;

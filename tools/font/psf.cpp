@@ -9,10 +9,10 @@ namespace {
 // Version 1 header: magic, mode, height.  Mode bits as named below.
 constexpr uint8_t Psf1Magic0 = 0x36;
 constexpr uint8_t Psf1Magic1 = 0x04;
-constexpr uint8_t Psf1Mode512 = 0x01;      // 512 glyphs instead of 256
-constexpr uint8_t Psf1ModeTable = 0x06;    // either bit: a Unicode table follows
+constexpr uint8_t Psf1Mode512 = 0x01;    // 512 glyphs instead of 256
+constexpr uint8_t Psf1ModeTable = 0x06;  // either bit: a Unicode table follows
 constexpr size_t Psf1HeaderSize = 4;
-constexpr uint16_t Psf1Separator = 0xFFFF; // ends one glyph's entry
+constexpr uint16_t Psf1Separator = 0xFFFF;  // ends one glyph's entry
 constexpr uint16_t Psf1SequenceStart = 0xFFFE;
 
 // Version 2 header: 4 magic bytes and 8 little-endian 32-bit fields.
@@ -47,8 +47,10 @@ bool read_table1(const uint8_t* p, const uint8_t* end, Font& font, std::string& 
       uint16_t cp = uint16_t(p[0] | p[1] << 8);
       p += 2;
       if (cp == Psf1Separator) break;
-      if (cp == Psf1SequenceStart) in_sequence = true;
-      else if (!in_sequence) add_mapping(font, cp, g);
+      if (cp == Psf1SequenceStart)
+        in_sequence = true;
+      else if (!in_sequence)
+        add_mapping(font, cp, g);
     }
   }
   return true;
@@ -59,11 +61,21 @@ bool read_table1(const uint8_t* p, const uint8_t* end, Font& font, std::string& 
 int decode_utf8(const uint8_t* p, const uint8_t* end, uint32_t& cp) {
   uint8_t b = p[0];
   int n;
-  if (b < 0x80) { cp = b; return 1; }
-  if ((b & 0xE0) == 0xC0) { cp = b & 0x1Fu; n = 2; }
-  else if ((b & 0xF0) == 0xE0) { cp = b & 0x0Fu; n = 3; }
-  else if ((b & 0xF8) == 0xF0) { cp = b & 0x07u; n = 4; }
-  else return 0;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1Fu;
+    n = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0Fu;
+    n = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07u;
+    n = 4;
+  } else
+    return 0;
   if (end - p < n) return 0;
   for (int i = 1; i < n; ++i) {
     if ((p[i] & 0xC0) != 0x80) return 0;
@@ -81,8 +93,15 @@ bool read_table2(const uint8_t* p, const uint8_t* end, Font& font, std::string& 
         error = "Unicode table ends inside the entry of glyph " + std::to_string(g);
         return false;
       }
-      if (*p == Psf2Separator) { ++p; break; }
-      if (*p == Psf2SequenceStart) { ++p; in_sequence = true; continue; }
+      if (*p == Psf2Separator) {
+        ++p;
+        break;
+      }
+      if (*p == Psf2SequenceStart) {
+        ++p;
+        in_sequence = true;
+        continue;
+      }
       uint32_t cp;
       int n = decode_utf8(p, end, cp);
       if (n == 0) {
@@ -180,7 +199,8 @@ int find_glyph(const Font& font, uint32_t cp) {
 }
 
 const uint8_t* glyph_row(const Font& font, int g, int r) {
-  return font.glyphs.data() + (size_t(g) * size_t(font.height) + size_t(r)) * size_t(font.row_bytes);
+  return font.glyphs.data() +
+         (size_t(g) * size_t(font.height) + size_t(r)) * size_t(font.row_bytes);
 }
 
 }  // namespace psf

@@ -25,10 +25,10 @@ namespace psf {
 
 struct Font {
   int glyph_count = 0;
-  int width = 0;            // pixels
-  int height = 0;           // rows
-  int row_bytes = 0;        // bytes per row: (width + 7) / 8
-  std::vector<uint8_t> glyphs;   // glyph_count * height * row_bytes bytes
+  int width = 0;                // pixels
+  int height = 0;               // rows
+  int row_bytes = 0;            // bytes per row: (width + 7) / 8
+  std::vector<uint8_t> glyphs;  // glyph_count * height * row_bytes bytes
   // Code point -> glyph pairs from the Unicode table, in file order; a code
   // point listed for several glyphs keeps its first one.
   std::vector<std::pair<uint32_t, int>> unicode;

@@ -77,7 +77,8 @@ int number(const std::string& text, int low, int high, const char* what) {
   char* end = nullptr;
   long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != 0 || v < low || v > high)
-    fail(std::string("bad ") + what + " '" + text + "' (" + std::to_string(low) + ".." + std::to_string(high) + ")");
+    fail(std::string("bad ") + what + " '" + text + "' (" + std::to_string(low) + ".." +
+         std::to_string(high) + ")");
   return int(v);
 }
 
@@ -92,22 +93,43 @@ std::string trim(const std::string& s) {
 void parse_operator(std::istringstream& in, Operator& op) {
   std::string word;
   while (in >> word) {
-    if (word == "am") { op.am = true; continue; }
-    if (word == "vib") { op.vib = true; continue; }
-    if (word == "eg") { op.eg = true; continue; }
-    if (word == "ksr") { op.ksr = true; continue; }
+    if (word == "am") {
+      op.am = true;
+      continue;
+    }
+    if (word == "vib") {
+      op.vib = true;
+      continue;
+    }
+    if (word == "eg") {
+      op.eg = true;
+      continue;
+    }
+    if (word == "ksr") {
+      op.ksr = true;
+      continue;
+    }
     size_t eq = word.find('=');
     if (eq == std::string::npos) fail("expected key=value, got '" + word + "'");
     std::string key = word.substr(0, eq), value = word.substr(eq + 1);
-    if (key == "mult") op.mult = number(value, 0, 15, "mult");
-    else if (key == "tl") op.tl = number(value, 0, 63, "tl");
-    else if (key == "ksl") op.ksl = number(value, 0, 3, "ksl");
-    else if (key == "ar") op.ar = number(value, 0, 15, "ar");
-    else if (key == "dr") op.dr = number(value, 0, 15, "dr");
-    else if (key == "sl") op.sl = number(value, 0, 15, "sl");
-    else if (key == "rr") op.rr = number(value, 0, 15, "rr");
-    else if (key == "ws") op.ws = number(value, 0, 3, "ws");
-    else fail("unknown operator key '" + key + "'");
+    if (key == "mult")
+      op.mult = number(value, 0, 15, "mult");
+    else if (key == "tl")
+      op.tl = number(value, 0, 63, "tl");
+    else if (key == "ksl")
+      op.ksl = number(value, 0, 3, "ksl");
+    else if (key == "ar")
+      op.ar = number(value, 0, 15, "ar");
+    else if (key == "dr")
+      op.dr = number(value, 0, 15, "dr");
+    else if (key == "sl")
+      op.sl = number(value, 0, 15, "sl");
+    else if (key == "rr")
+      op.rr = number(value, 0, 15, "rr");
+    else if (key == "ws")
+      op.ws = number(value, 0, 3, "ws");
+    else
+      fail("unknown operator key '" + key + "'");
   }
 }
 
@@ -133,7 +155,8 @@ Cell parse_cell(const std::string& text) {
   if (n == "OFF") {
     c.note = 15;
   } else if (n != "---") {
-    if (n.size() != 3 || semitone(n[0]) < 0 || (n[1] != '-' && n[1] != '#') || !std::isdigit(uint8_t(n[2])))
+    if (n.size() != 3 || semitone(n[0]) < 0 || (n[1] != '-' && n[1] != '#') ||
+        !std::isdigit(uint8_t(n[2])))
       fail("bad note '" + n + "'");
     int s = semitone(n[0]) + (n[1] == '#' ? 1 : 0);
     if (n[1] == '#' && (n[0] == 'E' || n[0] == 'B')) fail("bad note '" + n + "'");
@@ -242,7 +265,8 @@ Tune parse(std::istream& in) {
 }
 
 uint8_t reg20(const Operator& o) {
-  return uint8_t((o.am ? 0x80 : 0) | (o.vib ? 0x40 : 0) | (o.eg ? 0x20 : 0) | (o.ksr ? 0x10 : 0) | o.mult);
+  return uint8_t((o.am ? 0x80 : 0) | (o.vib ? 0x40 : 0) | (o.eg ? 0x20 : 0) | (o.ksr ? 0x10 : 0) |
+                 o.mult);
 }
 uint8_t reg40(const Operator& o) { return uint8_t(o.ksl << 6 | o.tl); }
 uint8_t reg60(const Operator& o) { return uint8_t(o.ar << 4 | o.dr); }
@@ -257,9 +281,11 @@ std::vector<uint8_t> assemble(const Tune& t) {
     const Instrument& in = t.instruments[n];
     if (!in.defined) continue;
     out.push_back(uint8_t(n));
-    uint8_t bytes[11] = {reg20(in.car), reg20(in.mod), reg40(in.car), reg40(in.mod), reg60(in.car), reg60(in.mod),
-                         reg80(in.car), reg80(in.mod), uint8_t(in.fb << 1 | (in.additive ? 1 : 0)),
-                         uint8_t(in.car.ws), uint8_t(in.mod.ws)};
+    uint8_t bytes[11] = {
+        reg20(in.car),      reg20(in.mod),     reg40(in.car),
+        reg40(in.mod),      reg60(in.car),     reg60(in.mod),
+        reg80(in.car),      reg80(in.mod),     uint8_t(in.fb << 1 | (in.additive ? 1 : 0)),
+        uint8_t(in.car.ws), uint8_t(in.mod.ws)};
     out.insert(out.end(), bytes, bytes + 11);
   }
   out.push_back(0);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "program/headless/headless.h"
-#include "program/files/image_io.h"
 #include "devices/video/render.h"
+#include "program/files/image_io.h"
+#include "program/headless/headless.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ struct Pick {
 
 // A few frames of each scene, in show order.
 const Pick Picks[] = {
-    {100, "intro"},      {200, "intro"},      {345, "intro"},      {395, "intro"},
-    {470, "intro"},      {515, "intro"},      {700, "tunnel words"}, {780, "tunnel words"},
-    {830, "tunnel words"}, {1000, "opinion"}, {1060, "opinion"},   {1118, "opinion"},
-    {1250, "bars words"}, {1420, "bars words"}, {1600, "intruder"}, {1690, "intruder"},
-    {1790, "hit points"}, {1868, "hit points"}, {1885, "hit points"}, {1910, "hit points"},
-    {2010, "greetings"}, {2070, "greetings"}, {2135, "greetings"}, {2260, "greetings"},
+    {100, "intro"},        {200, "intro"},       {345, "intro"},        {395, "intro"},
+    {470, "intro"},        {515, "intro"},       {700, "tunnel words"}, {780, "tunnel words"},
+    {830, "tunnel words"}, {1000, "opinion"},    {1060, "opinion"},     {1118, "opinion"},
+    {1250, "bars words"},  {1420, "bars words"}, {1600, "intruder"},    {1690, "intruder"},
+    {1790, "hit points"},  {1868, "hit points"}, {1885, "hit points"},  {1910, "hit points"},
+    {2010, "greetings"},   {2070, "greetings"},  {2135, "greetings"},   {2260, "greetings"},
 };
 
 constexpr int Columns = 4;
@@ -65,14 +65,16 @@ int main(int argc, char** argv) {
     int w, h;
     std::vector<uint32_t> frame;
     std::string error;
-    if (!video::read_png(path, w, h, frame, error) || w != video::FrameWidth || h != video::FrameHeight) {
+    if (!video::read_png(path, w, h, frame, error) || w != video::FrameWidth ||
+        h != video::FrameHeight) {
       std::fprintf(stderr, "storyboard: %s\n", error.c_str());
       return 1;
     }
     std::remove(path.c_str());
     int x0 = Gap + int(i % Columns) * (CellWidth + Gap);
     int y0 = Gap + int(i / Columns) * (Caption + CellHeight + Gap);
-    caption(sheet, width, x0, y0, "frame " + std::to_string(Picks[i].frame) + "  " + Picks[i].scene);
+    caption(sheet, width, x0, y0,
+            "frame " + std::to_string(Picks[i].frame) + "  " + Picks[i].scene);
     for (int y = 0; y < CellHeight; ++y)
       for (int x = 0; x < CellWidth; ++x) {
         // Each pixel the average of a 2 x 2 block, channel by channel.
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
             sum[1] += p >> 8 & 0xFF;
             sum[2] += p & 0xFF;
           }
-        sheet[size_t(y0 + Caption + y) * width + x0 + x] = (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4;
+        sheet[size_t(y0 + Caption + y) * width + x0 + x] =
+            (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4;
       }
   }
   std::string error;

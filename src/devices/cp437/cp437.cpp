@@ -75,4 +75,6 @@ std::size_t utf8_encode(char32_t cp, char out[4]) {
   return 4;
 }
 
-std::size_t cp437_utf8(uint8_t code, char out[4]) { return utf8_encode(cp437_to_unicode(code), out); }
+std::size_t cp437_utf8(uint8_t code, char out[4]) {
+  return utf8_encode(cp437_to_unicode(code), out);
+}

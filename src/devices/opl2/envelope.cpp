@@ -83,7 +83,8 @@ void envelope_tick(Operator& o, uint32_t t) {
   if (o.envelope >= 511) return;
   uint32_t e = o.envelope + envelope_increment(o.rate, t);
   o.envelope = uint16_t(e > 511 ? 511 : e);
-  if (o.stage == Stage::Decay && o.envelope >= sustain_attenuation(o)) enter_stage(o, Stage::Sustain);
+  if (o.stage == Stage::Decay && o.envelope >= sustain_attenuation(o))
+    enter_stage(o, Stage::Sustain);
 }
 
 }  // namespace opl2

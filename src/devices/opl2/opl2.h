@@ -17,16 +17,14 @@
 //
 // What is modelled: phase (frequency number, block, multiplier, vibrato;
 // the increment with the low bits the chip's shifts drop, and a key on
-// that starts the phase one step in), level (log-sine and exponent tables, total level, key scale level,
-// tremolo), envelope (attack, decay, sustain, release, sustain hold, key
-// scale rate with the note-select bit, the rate counter and its step
-// pattern, the exponential attack), the four waveforms behind the
-// waveform-enable bit with negative half-waves in ones' complement (-m - 1,
-// so a silent sine is -1 through its negative half), feedback, FM and
-// additive connection.  What is not:
-// rhythm mode (bit 5 of BDh and the drum keys are stored and ignored:
-// channels 6-8 stay melodic), the two timers and the status register, the
-// composite sine mode of 08h.  None of these can disturb the sound.
+// that starts the phase one step in), level (log-sine and exponent tables, total level, key scale
+// level, tremolo), envelope (attack, decay, sustain, release, sustain hold, key scale rate with the
+// note-select bit, the rate counter and its step pattern, the exponential attack), the four
+// waveforms behind the waveform-enable bit with negative half-waves in ones' complement (-m - 1, so
+// a silent sine is -1 through its negative half), feedback, FM and additive connection.  What is
+// not: rhythm mode (bit 5 of BDh and the drum keys are stored and ignored: channels 6-8 stay
+// melodic), the two timers and the status register, the composite sine mode of 08h.  None of these
+// can disturb the sound.
 #pragma once
 
 #include <cstddef>
@@ -45,11 +43,11 @@ enum class Stage : uint8_t { Attack, Decay, Sustain, Release };
 // One operator: its register fields as written, and its running state.
 struct Operator {
   // Register 20h group.
-  bool tremolo;        // bit 7: amplitude modulation by the tremolo LFO
-  bool vibrato;        // bit 6: frequency modulation by the vibrato LFO
-  bool hold;           // bit 5: sustain holds while the key is on
-  bool key_scale_rate; // bit 4: rates rise with the full key scale number
-  uint8_t multiple;    // bits 0-3: index into the multiplier table
+  bool tremolo;         // bit 7: amplitude modulation by the tremolo LFO
+  bool vibrato;         // bit 6: frequency modulation by the vibrato LFO
+  bool hold;            // bit 5: sustain holds while the key is on
+  bool key_scale_rate;  // bit 4: rates rise with the full key scale number
+  uint8_t multiple;     // bits 0-3: index into the multiplier table
   // Register 40h group.
   uint8_t key_scale_level;  // bits 6-7 as written (0 none, 1 3 dB, 2 1.5 dB, 3 6 dB per octave)
   uint8_t total_level;      // bits 0-5, 0.75 dB steps of attenuation
@@ -59,18 +57,18 @@ struct Operator {
   uint8_t waveform;  // 0 sine, 1 half sine, 2 absolute sine, 3 quarter pulses
 
   // Derived from the registers and the channel's frequency.
-  uint32_t step;          // phase advance per sample (1 << 20 is one cycle), without vibrato
-  uint16_t level;         // total level plus key scale level, in envelope units
-  uint8_t key_scale;      // rate offset from the key scale number (0..15)
-  uint8_t rate;           // effective rate (0..63) of the current envelope stage
-  uint32_t rate_mask;     // the envelope moves on samples t with (t & rate_mask) == 0
+  uint32_t step;       // phase advance per sample (1 << 20 is one cycle), without vibrato
+  uint16_t level;      // total level plus key scale level, in envelope units
+  uint8_t key_scale;   // rate offset from the key scale number (0..15)
+  uint8_t rate;        // effective rate (0..63) of the current envelope stage
+  uint32_t rate_mask;  // the envelope moves on samples t with (t & rate_mask) == 0
 
   // Running state.
-  uint32_t phase;       // 20-bit phase accumulator
-  uint16_t envelope;    // attenuation, 0 (loudest) to 511, 0.1875 dB units
+  uint32_t phase;     // 20-bit phase accumulator
+  uint16_t envelope;  // attenuation, 0 (loudest) to 511, 0.1875 dB units
   Stage stage;
-  bool key;             // key on as last seen
-  int16_t out[2];       // the two latest outputs (feedback of a modulator)
+  bool key;        // key on as last seen
+  int16_t out[2];  // the two latest outputs (feedback of a modulator)
 };
 
 // One channel: the frequency and connection shared by its two operators.
@@ -85,12 +83,12 @@ struct Channel {
 struct Chip {
   Operator op[OperatorCount];  // in the chip's operator order (see operator_index)
   Channel channel[ChannelCount];
-  uint8_t registers[256];      // every register as last written
-  bool waveform_enable;        // bit 5 of 01h
-  bool note_select;            // bit 6 of 08h
-  bool deep_tremolo;           // bit 7 of BDh: 4.8 dB instead of 1 dB
-  bool deep_vibrato;           // bit 6 of BDh: 14 cents instead of 7
-  uint32_t samples;            // samples generated since reset (wraps; clocks the envelopes and LFOs)
+  uint8_t registers[256];  // every register as last written
+  bool waveform_enable;    // bit 5 of 01h
+  bool note_select;        // bit 6 of 08h
+  bool deep_tremolo;       // bit 7 of BDh: 4.8 dB instead of 1 dB
+  bool deep_vibrato;       // bit 6 of BDh: 14 cents instead of 7
+  uint32_t samples;        // samples generated since reset (wraps; clocks the envelopes and LFOs)
 };
 
 // The power-on state: every register 0, every envelope at 511 (silent),

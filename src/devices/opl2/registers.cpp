@@ -108,9 +108,7 @@ void write_operator(Chip& chip, uint8_t group, int n, uint8_t v) {
 void write_channel(Chip& chip, uint8_t group, int c, uint8_t v) {
   Channel& ch = chip.channel[c];
   switch (group) {
-    case 0xA0:
-      ch.fnum = uint16_t((ch.fnum & 0x300) | v);
-      break;
+    case 0xA0: ch.fnum = uint16_t((ch.fnum & 0x300) | v); break;
     case 0xB0:
       ch.fnum = uint16_t((ch.fnum & 0xFF) | (v & 3) << 8);
       ch.block = (v >> 2) & 7;

@@ -80,7 +80,8 @@ inline uint32_t next_tick(const Operator& o, uint32_t t, uint32_t s, uint32_t n)
 
 // Runs the envelope of a quiet operator through n samples: only its ticks.
 void run_quiet(Operator& o, uint32_t t, uint32_t n) {
-  for (uint32_t s = next_tick(o, t, 0, n); s < n; s = next_tick(o, t, s + 1, n)) envelope_tick(o, t + s);
+  for (uint32_t s = next_tick(o, t, 0, n); s < n; s = next_tick(o, t, s + 1, n))
+    envelope_tick(o, t + s);
 }
 
 // The first sample index from s on (s < n, counted from the block's start
@@ -95,16 +96,16 @@ inline uint32_t next_tremolo(uint32_t t, uint32_t s, uint32_t n) {
 // in registers, and the sample indices of its next events.
 struct Lane {
   Operator* op;
-  const uint16_t* wave;   // wave_log row of its waveform
-  const int16_t* level;   // wave_level from 8 times its attenuation on
-  uint32_t base;          // total level plus key scale level, envelope units
-  uint32_t trem;          // the tremolo's attenuation now (0 without the tremolo bit)
-  uint32_t tick;          // sample index of its next envelope move, or n
-  uint32_t next;          // sample index of its next event (envelope or tremolo move), or n
-  uint32_t shift;         // feedback: the sum of the last two outputs >> this (9 - fb)
-  int32_t out0, out1;     // the two latest outputs
-  bool tremolo;           // follows the tremolo LFO
-  bool modulator;         // a modulator (its outputs feed back)
+  const uint16_t* wave;  // wave_log row of its waveform
+  const int16_t* level;  // wave_level from 8 times its attenuation on
+  uint32_t base;         // total level plus key scale level, envelope units
+  uint32_t trem;         // the tremolo's attenuation now (0 without the tremolo bit)
+  uint32_t tick;         // sample index of its next envelope move, or n
+  uint32_t next;         // sample index of its next event (envelope or tremolo move), or n
+  uint32_t shift;        // feedback: the sum of the last two outputs >> this (9 - fb)
+  int32_t out0, out1;    // the two latest outputs
+  bool tremolo;          // follows the tremolo LFO
+  bool modulator;        // a modulator (its outputs feed back)
 };
 
 // The output row of wave_level for attenuation e + base (limited to 511).
@@ -122,8 +123,8 @@ inline uint32_t next_event(const Lane& l, uint32_t t, uint32_t s, uint32_t n) {
 
 // Sets up lane l for operator o of channel ch at block start t (n samples)
 // with the tremolo's attenuation trem.
-void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
-                uint16_t trem, bool modulator) {
+void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n, uint16_t trem,
+                bool modulator) {
   l.op = &o;
   l.wave = wave_log[o.waveform];
   l.base = o.level;

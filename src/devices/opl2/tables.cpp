@@ -40,8 +40,7 @@ void build_tables() {
 const uint8_t multiple_x2[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 
 // The manual's table for block 7 divided by 0.375 dB.
-const uint8_t key_scale_base[16] = {0,  24, 32, 37, 40, 43, 45, 47,
-                                    48, 50, 51, 52, 53, 54, 55, 56};
+const uint8_t key_scale_base[16] = {0, 24, 32, 37, 40, 43, 45, 47, 48, 50, 51, 52, 53, 54, 55, 56};
 
 const uint8_t envelope_pattern[4][8] = {
     {0, 1, 0, 1, 0, 1, 0, 1},

@@ -41,7 +41,8 @@ double bessel_i0(double x) {
 }  // namespace
 
 bool SincResampler::open(uint32_t in_rate, uint32_t out_rate) {
-  if (in_rate < LowestRate || in_rate > HighestRate || out_rate < LowestRate || out_rate > HighestRate)
+  if (in_rate < LowestRate || in_rate > HighestRate || out_rate < LowestRate ||
+      out_rate > HighestRate)
     return false;
   in_rate_ = in_rate;
   out_rate_ = out_rate;
@@ -113,12 +114,14 @@ void SincResampler::make_outputs() {
   }
 }
 
-std::size_t SincResampler::process(const int16_t* in, std::size_t count, float* out, std::size_t max) {
+std::size_t SincResampler::process(const int16_t* in, std::size_t count, float* out,
+                                   std::size_t max) {
   for (std::size_t i = 0; i < count; ++i) history_.push_back(float(in[i]) / 32768.0f);
   return hand_out(out, max);
 }
 
-std::size_t SincResampler::process(const float* in, std::size_t count, float* out, std::size_t max) {
+std::size_t SincResampler::process(const float* in, std::size_t count, float* out,
+                                   std::size_t max) {
   history_.insert(history_.end(), in, in + count);
   return hand_out(out, max);
 }

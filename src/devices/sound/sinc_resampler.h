@@ -51,13 +51,14 @@ class SincResampler {
   double tap(double d) const;
 
   uint32_t in_rate_ = 0, out_rate_ = 0;
-  int half_width_ = 0;                 // input samples each side
-  std::vector<float> table_;           // the filter at d = i / TablePhases, i = 0 .. half_width_ * TablePhases
-  std::vector<float> history_;         // input from time base_ on
-  uint64_t base_ = 0;                  // the input time of history_[0]
-  uint64_t next_int_ = 0;              // the next output's time: next_int_ + next_num_ / out_rate_
+  int half_width_ = 0;  // input samples each side
+  std::vector<float>
+      table_;  // the filter at d = i / TablePhases, i = 0 .. half_width_ * TablePhases
+  std::vector<float> history_;  // input from time base_ on
+  uint64_t base_ = 0;           // the input time of history_[0]
+  uint64_t next_int_ = 0;       // the next output's time: next_int_ + next_num_ / out_rate_
   uint64_t next_num_ = 0;
-  std::vector<float> pending_;         // made but not yet handed out
+  std::vector<float> pending_;  // made but not yet handed out
   std::size_t pending_at_ = 0;
 };
 

@@ -23,9 +23,9 @@ constexpr uint32_t StandardDivisor = 65536;
 
 struct Channel0 {
   uint32_t divisor = StandardDivisor;  // input cycles between two IRQ 0 (1..65536)
-  uint8_t access = 3;        // bytes of the reload value: 1 low, 2 high, 3 low then high
-  bool expect_high = false;  // access 3: the low byte has come, the high one is next
-  uint8_t low = 0;           // access 3: the low byte written
+  uint8_t access = 3;                  // bytes of the reload value: 1 low, 2 high, 3 low then high
+  bool expect_high = false;            // access 3: the low byte has come, the high one is next
+  uint8_t low = 0;                     // access 3: the low byte written
 };
 
 // Takes a write of value to port (40h or 43h; any other port is not the

@@ -20,14 +20,16 @@ constexpr int LinearSteps = 16384;
 constexpr double Below = -1.0, Above = 2.0;
 
 // sRGB's transfer function, both ways (IEC 61966-2-1).
-double decode_srgb(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double decode_srgb(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
 double encode_srgb(double l) {
   return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
 }
 
 struct Tables {
-  float linear[256];            // an 8-bit sRGB value in linear light
-  float luminance[3][256];      // ... times the weight of red, green, blue
+  float linear[256];              // an 8-bit sRGB value in linear light
+  float luminance[3][256];        // ... times the weight of red, green, blue
   uint8_t srgb[LinearSteps + 1];  // linear light i / LinearSteps as 8-bit sRGB
   Tables() {
     const double weights[3] = {RedWeight, GreenWeight, BlueWeight};
@@ -70,8 +72,8 @@ double mean_luminance(const uint32_t* pixels, std::size_t count) {
     float part = 0;
     for (; at < end; ++at) {
       uint32_t p = pixels[at];
-      part += k.luminance[0][p >> 16 & 0xFF] + k.luminance[1][p >> 8 & 0xFF] +
-              k.luminance[2][p & 0xFF];
+      part +=
+          k.luminance[0][p >> 16 & 0xFF] + k.luminance[1][p >> 8 & 0xFF] + k.luminance[2][p & 0xFF];
     }
     sum += part;
   }

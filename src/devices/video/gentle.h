@@ -70,7 +70,8 @@ class FlipCounter {
  private:
   bool started_ = false;
   int direction_ = 0;  // +1 after a rise, -1 after a fall, 0 before any flip
-  double low_ = 0, high_ = 0;  // before any flip: the range seen; after: the extreme in low_ or high_
+  double low_ = 0,
+         high_ = 0;  // before any flip: the range seen; after: the extreme in low_ or high_
 };
 
 // The decision of the filter, for a frontend that blends on its own.

@@ -111,7 +111,8 @@ void SharpScaler::scale_down(uint32_t* out, int first, int end) const {
   for (int y = first; y < end; ++y) {
     const Taps& t = down_[size_t(y)];
     const uint16_t* w = &down_weights_[size_t(t.at)];
-    uint8_t* to = reinterpret_cast<uint8_t*>(out + size_t(rect_.y + y) * size_t(width_) + size_t(rect_.x));
+    uint8_t* to =
+        reinterpret_cast<uint8_t*>(out + size_t(rect_.y + y) * size_t(width_) + size_t(rect_.x));
     auto row = [&](int k) {
       return reinterpret_cast<const uint8_t*>(&rows_[size_t(t.first + k) * size_t(rect_.width)]);
     };
@@ -153,7 +154,8 @@ OutputRows SharpScaler::scale_rows(const uint32_t* picture, uint32_t* out, int f
   for (int y = first; y < end; ++y)
     scale_row(picture + size_t(y) * FrameWidth, &rows_[size_t(y) * size_t(rect_.width)]);
   int from = 0;
-  while (from < rect_.height && down_[size_t(from)].first + down_[size_t(from)].count <= first) ++from;
+  while (from < rect_.height && down_[size_t(from)].first + down_[size_t(from)].count <= first)
+    ++from;
   int to = from;
   while (to < rect_.height && down_[size_t(to)].first < end) ++to;
   scale_down(out, from, to);

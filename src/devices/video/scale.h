@@ -76,7 +76,8 @@ class SharpScaler {
   struct Taps {
     int first, count, at;
   };
-  static void make_taps(int source, int target, std::vector<Taps>& taps, std::vector<uint16_t>& weights);
+  static void make_taps(int source, int target, std::vector<Taps>& taps,
+                        std::vector<uint16_t>& weights);
   void scale_row(const uint32_t* source_row, uint32_t* out) const;
   void scale_down(uint32_t* out, int first, int end) const;
 

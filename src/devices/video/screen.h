@@ -13,16 +13,16 @@
 namespace video {
 
 // Video modes the show sets (BIOS int 10h, AH = 00h).
-constexpr uint8_t ModeText = 3;      // 80x25 colour text
-constexpr uint8_t ModeCga4 = 4;      // 320x200, four colours
-constexpr uint8_t ModeCga6 = 6;      // 640x200, two colours
+constexpr uint8_t ModeText = 3;  // 80x25 colour text
+constexpr uint8_t ModeCga4 = 4;  // 320x200, four colours
+constexpr uint8_t ModeCga6 = 6;  // 640x200, two colours
 
 struct Screen {
   uint8_t memory[VideoMemorySize];  // the 16 KiB at segment B800h
-  uint8_t mode;             // ModeText, ModeCga4 or ModeCga6
-  bool bright_background;   // true after int 10h AX=1003h BL=0: bit 7 of an
-                            // attribute is background intensity, not blink
-  uint8_t cursor_row;       // the console cursor (text mode)
+  uint8_t mode;                     // ModeText, ModeCga4 or ModeCga6
+  bool bright_background;           // true after int 10h AX=1003h BL=0: bit 7 of an
+                                    // attribute is background intensity, not blink
+  uint8_t cursor_row;               // the console cursor (text mode)
   uint8_t cursor_column;
 };
 

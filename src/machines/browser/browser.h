@@ -29,8 +29,8 @@ constexpr uint8_t ModeCga6 = 6;
 
 // Why the machine idles (the argument of the page's idle import).
 enum class Idle : int32_t {
-  Key = 1,      // a key wait found no key
-  Time = 2,     // a key test found no tick granted and no key
+  Key = 1,   // a key wait found no key
+  Time = 2,  // a key test found no tick granted and no key
 };
 
 // Power-on: text mode 3 with the page 0720h, cursor home, blinking

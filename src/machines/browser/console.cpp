@@ -42,7 +42,8 @@ void line_feed() {
   if (++row < Rows) return;
   row = Rows - 1;
   if (!text_mode()) return;
-  for (int i = 0; i < (Rows - 1) * Columns * 2; ++i) video_memory[i] = video_memory[i + Columns * 2];
+  for (int i = 0; i < (Rows - 1) * Columns * 2; ++i)
+    video_memory[i] = video_memory[i + Columns * 2];
   for (int c = 0; c < Columns; ++c) put_cell(Rows - 1, c, Blank);
 }
 
@@ -88,7 +89,9 @@ void console_write(uint8_t byte) {
     case Escape: state = Parse::Escape; return;
     case '\r': column = 0; return;
     case '\n': line_feed(); return;
-    case '\b': if (column > 0) --column; return;
+    case '\b':
+      if (column > 0) --column;
+      return;
     default: break;
   }
   if (text_mode()) put_cell(row, column, byte);

@@ -34,13 +34,13 @@ struct AsyncData {
 };
 AsyncData async_data;
 
-video::Frame frame;                  // the renderer's output, then RGBA
-browser::Picture live_picture;       // the live screen, copied for the page
-video::GentleFilter gentle;          // softened flashes, when asked for
+video::Frame frame;             // the renderer's output, then RGBA
+browser::Picture live_picture;  // the live screen, copied for the page
+video::GentleFilter gentle;     // softened flashes, when asked for
 bool gentle_on = false;
-video::SharpScaler scaler;           // the picture at the canvas's size
-std::vector<uint32_t> scaled;        // its output, then RGBA
-video::Screen scaled_screen;         // what `scaled` shows, when scaled_valid
+video::SharpScaler scaler;     // the picture at the canvas's size
+std::vector<uint32_t> scaled;  // its output, then RGBA
+video::Screen scaled_screen;   // what `scaled` shows, when scaled_valid
 bool scaled_blink = false;
 bool scaled_valid = false;
 // The 720 x 400 picture (0x00RRGGBB) that `scaled` was last scaled from,
@@ -76,7 +76,7 @@ void render_picture(const browser::Picture* p) {
   video::render_screen(p->screen, video::blink_phase_at(seconds), frame);
   if (gentle_on) gentle.filter(frame.pixels, video::FrameWidth * video::FrameHeight, seconds);
 }
-int16_t samples[browser::TakeMax];   // what lumo_take_samples hands out
+int16_t samples[browser::TakeMax];  // what lumo_take_samples hands out
 
 }  // namespace
 
@@ -99,7 +99,8 @@ LUMO_EXPORT(lumo_run) void lumo_run() {
 // that follows).
 LUMO_EXPORT(lumo_async_data_reset) uint32_t lumo_async_data_reset() {
   async_data.next = uint32_t(reinterpret_cast<uintptr_t>(async_data.stack));
-  async_data.end = uint32_t(reinterpret_cast<uintptr_t>(async_data.stack + sizeof async_data.stack));
+  async_data.end =
+      uint32_t(reinterpret_cast<uintptr_t>(async_data.stack + sizeof async_data.stack));
   return uint32_t(reinterpret_cast<uintptr_t>(&async_data));
 }
 LUMO_EXPORT(lumo_async_data) uint32_t lumo_async_data() {
@@ -123,7 +124,8 @@ LUMO_EXPORT(lumo_ticks) double lumo_ticks() { return browser::timer_ticks(); }
 // before and after it (the console).
 LUMO_EXPORT(lumo_picture_at) uint32_t lumo_picture_at(double s) {
   const browser::Picture* p = nullptr;
-  if (browser::timer_state() == browser::Timer::Running) p = browser::picture_at(uint64_t(s < 0 ? 0 : s));
+  if (browser::timer_state() == browser::Timer::Running)
+    p = browser::picture_at(uint64_t(s < 0 ? 0 : s));
   if (!p) {
     browser::copy_screen(live_picture.screen);
     live_picture.ticks = browser::timer_ticks();
@@ -136,8 +138,12 @@ LUMO_EXPORT(lumo_picture_at) uint32_t lumo_picture_at(double s) {
 LUMO_EXPORT(lumo_picture_memory) uint32_t lumo_picture_memory(const browser::Picture* p) {
   return uint32_t(reinterpret_cast<uintptr_t>(p->screen.memory));
 }
-LUMO_EXPORT(lumo_picture_mode) int lumo_picture_mode(const browser::Picture* p) { return p->screen.mode; }
-LUMO_EXPORT(lumo_picture_ticks) double lumo_picture_ticks(const browser::Picture* p) { return p->ticks; }
+LUMO_EXPORT(lumo_picture_mode) int lumo_picture_mode(const browser::Picture* p) {
+  return p->screen.mode;
+}
+LUMO_EXPORT(lumo_picture_ticks) double lumo_picture_ticks(const browser::Picture* p) {
+  return p->ticks;
+}
 LUMO_EXPORT(lumo_picture_sample) double lumo_picture_sample(const browser::Picture* p) {
   return double(p->sample);
 }
@@ -218,7 +224,9 @@ LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) {
   gentle_on = on != 0;
   scaled_valid = false;
 }
-LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() { return !gentle_on || gentle.settled() ? 1 : 0; }
+LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() {
+  return !gentle_on || gentle.settled() ? 1 : 0;
+}
 
 // --- Sound -------------------------------------------------------------------
 
@@ -236,7 +244,9 @@ LUMO_EXPORT(lumo_finish_sound) void lumo_finish_sound() {
 LUMO_EXPORT(lumo_take_samples) int lumo_take_samples() {
   return int(browser::sound_take(samples, browser::TakeMax));
 }
-LUMO_EXPORT(lumo_samples) uint32_t lumo_samples() { return uint32_t(reinterpret_cast<uintptr_t>(samples)); }
+LUMO_EXPORT(lumo_samples) uint32_t lumo_samples() {
+  return uint32_t(reinterpret_cast<uintptr_t>(samples));
+}
 
 // The output for an audio context at rate Hz: the chip's own rate as it
 // is, any other through the resampler.  False for a rate out of range.

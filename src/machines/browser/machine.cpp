@@ -9,12 +9,13 @@
 // (it never tests for a key then), so a handler never interrupts anything
 // but the main loop's key test.
 #include "boundary/machine.h"
+
 #include "devices/timer/pit.h"
 #include "machines/browser/browser.h"
 #include "machines/browser/console.h"
+#include "machines/browser/page.h"
 #include "machines/browser/pictures.h"
 #include "machines/browser/sound.h"
-#include "machines/browser/page.h"
 
 uint8_t video_memory[VideoMemorySize];
 
@@ -40,10 +41,10 @@ bool in_handler = false;
 
 InterruptHandler vectors[256];
 Timer timer = Timer::Idle;
-uint32_t ticks = 0;             // IRQ 0s since the timer was taken over
+uint32_t ticks = 0;  // IRQ 0s since the timer was taken over
 bool virtual_time = false;
-uint64_t granted_sample = 0;    // granted time: the grant, in chip samples
-video::Screen before_mode_set;  // the screen just before the last mode set
+uint64_t granted_sample = 0;     // granted time: the grant, in chip samples
+video::Screen before_mode_set;   // the screen just before the last mode set
 uint32_t ticks_at_mode_set = 0;  // the ticks then
 
 // --- OPL2 --------------------------------------------------------------------
@@ -187,14 +188,9 @@ void port_out(uint16_t port, uint8_t value) {
     case 0x43:  // 8253 control word
       pit::write(channel0, port, value);
       break;
-    case 0x388:
-      opl_address = value;
-      break;
-    case 0x389:
-      sound_write(opl_address, value);
-      break;
-    default:
-      break;
+    case 0x388: opl_address = value; break;
+    case 0x389: sound_write(opl_address, value); break;
+    default: break;
   }
 }
 
@@ -252,7 +248,8 @@ uint8_t dos_key_waiting() {
   if (virtual_time) {
     raise_timer_interrupt();
   } else {
-    if (sound_next_tick_sample(channel0.divisor) > granted_sample && !key_waiting()) page_idle(Idle::Time);
+    if (sound_next_tick_sample(channel0.divisor) > granted_sample && !key_waiting())
+      page_idle(Idle::Time);
     while (sound_next_tick_sample(channel0.divisor) <= granted_sample) raise_timer_interrupt();
   }
   return key_waiting() ? 1 : 0;

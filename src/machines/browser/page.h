@@ -17,6 +17,7 @@ __attribute__((import_module("env"), import_name("lumo_idle"))) void page_idle(I
 // picture after each pass of the main loop, the show's last picture (kept
 // before the shutdown's mode set).  The page may read and render it then
 // (the tests do, in virtual time); it stays kept until 128 newer ones are.
-__attribute__((import_module("env"), import_name("lumo_picture"))) void page_picture(const Picture* picture);
+__attribute__((import_module("env"), import_name("lumo_picture"))) void page_picture(
+    const Picture* picture);
 
 }  // namespace browser

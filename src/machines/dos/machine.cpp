@@ -31,8 +31,8 @@ constexpr uint8_t EscapeKey = 27;
 constexpr uint8_t ControlC = 3;
 constexpr uint16_t OplAddressPort = 0x388;
 constexpr uint16_t OplDataPort = 0x389;
-constexpr uint8_t TextMode = 3;           // the only text mode the show sets
-constexpr uint32_t TextPageDwords = 1000; // 80 x 25 cells x 2 bytes / 4
+constexpr uint8_t TextMode = 3;            // the only text mode the show sets
+constexpr uint32_t TextPageDwords = 1000;  // 80 x 25 cells x 2 bytes / 4
 constexpr uint32_t WholeDwords = VideoMemorySize / 4;
 
 uint8_t current_mode = TextMode;
@@ -56,7 +56,9 @@ bool is_program_function(InterruptHandler handler) {
 }
 
 // A function of this program as a far address for a vector.
-uint32_t program_far(void (*code)()) { return uint32_t(dos_psp_segment) << 16 | code_address(code); }
+uint32_t program_far(void (*code)()) {
+  return uint32_t(dos_psp_segment) << 16 | code_address(code);
+}
 
 // Takes Ctrl-Break and Ctrl-C while the timer is the show's, so that DOS
 // never ends the program with vector 8 hooked; see dos_break_entry.
@@ -111,7 +113,10 @@ void present_screen() {
 uint16_t create_file(const char* name) {
   uint16_t ax = 0x3C00, cx = 0;
   uint8_t failed;
-  asm volatile("int $0x21\n\tsetc %1" : "+a"(ax), "=qm"(failed) : "c"(cx), "d"(name) : "cc", "memory");
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=qm"(failed)
+               : "c"(cx), "d"(name)
+               : "cc", "memory");
   return failed ? 0 : ax;
 }
 

@@ -34,17 +34,17 @@ namespace {
 
 constexpr uint16_t PictureBytes = 0x4000;  // all of B800h's 16 KB
 constexpr uint16_t AdapterSegment = 0xB800;
-constexpr uint16_t BufferBytes = 1024;     // room for a replay tick's 153 writes and more
-constexpr uint16_t FlushAt = 512;          // key tests empty the buffer from here up
+constexpr uint16_t BufferBytes = 1024;  // room for a replay tick's 153 writes and more
+constexpr uint16_t FlushAt = 512;       // key tests empty the buffer from here up
 constexpr uint32_t NoFrame = 0xFFFFFFFF;
 
 uint16_t record_file;
 uint8_t buffer[BufferBytes];
 uint16_t buffered;
-bool lost;            // a record did not fit inside the service
-bool in_service;      // a simulated interrupt is running
-bool attached;        // the service holds the simulated vector 8
-uint32_t ticks;       // simulated interrupts raised
+bool lost;                     // a record did not fit inside the service
+bool in_service;               // a simulated interrupt is running
+bool attached;                 // the service holds the simulated vector 8
+uint32_t ticks;                // simulated interrupts raised
 uint32_t delivered = NoFrame;  // the last frame whose picture was written
 
 // The simulated timer's divisor, decoded as the 8253 takes it: control
@@ -136,7 +136,8 @@ void write_bench() {
 }  // namespace
 
 bool begin_virtual_run() {
-  entry_far = uint32_t(dos_psp_segment) << 16 | uint32_t(reinterpret_cast<uintptr_t>(dos_timer_entry));
+  entry_far =
+      uint32_t(dos_psp_segment) << 16 | uint32_t(reinterpret_cast<uintptr_t>(dos_timer_entry));
   if (run != Run::Record) return true;
   record_file = create_file("LUMO.REC");
   if (!record_file) {

@@ -36,7 +36,8 @@ void put_cell(int r, int c, uint8_t ch, uint8_t attr) {
 
 void scroll_up() {
   if (text_mode()) {
-    for (int i = 0; i < (Rows - 1) * Columns * 2; ++i) video_memory[i] = video_memory[i + Columns * 2];
+    for (int i = 0; i < (Rows - 1) * Columns * 2; ++i)
+      video_memory[i] = video_memory[i + Columns * 2];
     for (int c = 0; c < Columns; ++c) put_cell(Rows - 1, c, ' ', attribute);
   }
 }
@@ -68,13 +69,20 @@ void select_graphic_rendition() {
   }
   for (int i = 0; i < param_count; ++i) {
     int p = params[i];
-    if (p == 0) attribute = 0x07;
-    else if (p == 1) attribute |= 0x08;
-    else if (p == 5) attribute |= 0x80;
-    else if (p == 7) attribute = uint8_t((attribute & 0x88) | (attribute & 0x07) << 4 | (attribute & 0x70) >> 4);
-    else if (p == 8) attribute = uint8_t((attribute & 0xF0) | (attribute >> 4 & 0x07));
-    else if (p >= 30 && p <= 37) attribute = uint8_t((attribute & 0xF8) | AnsiToAdapter[p - 30]);
-    else if (p >= 40 && p <= 47) attribute = uint8_t((attribute & 0x8F) | AnsiToAdapter[p - 40] << 4);
+    if (p == 0)
+      attribute = 0x07;
+    else if (p == 1)
+      attribute |= 0x08;
+    else if (p == 5)
+      attribute |= 0x80;
+    else if (p == 7)
+      attribute = uint8_t((attribute & 0x88) | (attribute & 0x07) << 4 | (attribute & 0x70) >> 4);
+    else if (p == 8)
+      attribute = uint8_t((attribute & 0xF0) | (attribute >> 4 & 0x07));
+    else if (p >= 30 && p <= 37)
+      attribute = uint8_t((attribute & 0xF8) | AnsiToAdapter[p - 30]);
+    else if (p >= 40 && p <= 47)
+      attribute = uint8_t((attribute & 0x8F) | AnsiToAdapter[p - 40] << 4);
   }
 }
 
@@ -98,8 +106,14 @@ void finish_sequence(uint8_t letter) {
     case 'B': row = row + param(0, 1) >= Rows ? Rows - 1 : row + param(0, 1); break;
     case 'C': column = column + param(0, 1) >= Columns ? Columns - 1 : column + param(0, 1); break;
     case 'D': column = column - param(0, 1) < 0 ? 0 : column - param(0, 1); break;
-    case 's': saved_row = row; saved_column = column; break;
-    case 'u': row = saved_row; column = saved_column; break;
+    case 's':
+      saved_row = row;
+      saved_column = column;
+      break;
+    case 'u':
+      row = saved_row;
+      column = saved_column;
+      break;
     case 'm': select_graphic_rendition(); break;
     default: break;
   }
@@ -146,14 +160,15 @@ void console_write(uint8_t byte) {
         state = Parse::Text;  // not a sequence after all
       }
       return;
-    case Parse::Text:
-      break;
+    case Parse::Text: break;
   }
   switch (byte) {
     case 27: state = Parse::Escape; return;
     case '\r': column = 0; return;
     case '\n': line_feed(); return;
-    case '\b': if (column > 0) --column; return;
+    case '\b':
+      if (column > 0) --column;
+      return;
     case '\a': return;
     case '\t':
       do console_write(' ');

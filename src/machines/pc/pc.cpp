@@ -30,7 +30,7 @@ namespace {
 
 // --- The interrupt flag ---------------------------------------------------
 
-std::mutex cpu_flag;                 // held = interrupts disabled or in a handler
+std::mutex cpu_flag;                   // held = interrupts disabled or in a handler
 thread_local bool holds_flag = false;  // this thread disabled interrupts
 thread_local bool in_handler = false;  // this thread runs an interrupt handler
 
@@ -42,7 +42,7 @@ std::atomic<uint64_t> irq0_count{0};
 
 // --- Interval timer, channel 0 --------------------------------------------
 
-pit::Channel0 channel0;  // its ports, on the CPU thread
+pit::Channel0 channel0;                                   // its ports, on the CPU thread
 std::atomic<uint32_t> pit_divisor{pit::StandardDivisor};  // channel0.divisor, for the timer thread
 
 // --- Vectors and the BIOS -------------------------------------------------
@@ -308,15 +308,12 @@ void port_out(uint16_t port, uint8_t value) {
     case 0x43:  // 8253 control word
       if (pit::write(channel0, port, value)) pit_divisor = channel0.divisor;
       break;
-    case 0x388:
-      opl_address = value;
-      break;
+    case 0x388: opl_address = value; break;
     case 0x389:
       opl_registers[opl_address] = value;
       if (opl_hook) opl_hook(opl_address, value);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -324,8 +321,7 @@ uint8_t port_in(uint16_t port) {
   switch (port) {
     case 0x388:  // OPL2 status: no timer has expired
       return 0x00;
-    default:
-      return 0xFF;
+    default: return 0xFF;
   }
 }
 

@@ -34,15 +34,17 @@ const char* kind_of(mode_t mode) {
 
 // Opened without blocking (a FIFO with no writer would hold open() until
 // one came), checked to be a regular file, then read with blocking on.
-bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error) {
+bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out,
+               std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "cannot read " + path + ": " + (S_ISREG(st.st_mode) ? std::strerror(errno) : kind_of(st.st_mode));
+    error = "cannot read " + path + ": " +
+            (S_ISREG(st.st_mode) ? std::strerror(errno) : kind_of(st.st_mode));
     close(fd);
     return false;
   }

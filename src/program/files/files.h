@@ -23,6 +23,7 @@ bool write_file(const std::string& path, const void* bytes, size_t size, std::st
 // directory, a FIFO, a device: a FIFO without a writer would otherwise hold
 // the open forever); true with more than limit bytes in out when it is
 // longer (the caller decides what that means).
-bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out, std::string& error);
+bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out,
+               std::string& error);
 
 }  // namespace pc

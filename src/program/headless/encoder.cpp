@@ -58,7 +58,8 @@ bool program_on_path(const char* name) {
     at = colon == std::string::npos ? dirs.size() + 1 : colon + 1;
     std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
     struct stat st;
-    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+      return true;
   }
   return false;
 }
@@ -71,11 +72,15 @@ bool program_on_path(const char* name) {
 // 38.3 there, 10 % larger); VP9 at CRF 30.  FFV1 and FLAC are lossless.
 std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height, FrameRate rate,
                                            bool sound, const std::string& path, bool seekable) {
-  std::vector<std::string> a = {EncoderProgram, "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                "-f", "rawvideo", "-pix_fmt", "bgr0",
-                                "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                                "-framerate", std::to_string(rate.num) + "/" + std::to_string(rate.den),
-                                "-i", "pipe:0"};
+  std::vector<std::string> a = {
+      EncoderProgram, "-hide_banner",
+      "-nostdin",     "-loglevel",
+      "error",        "-y",
+      "-f",           "rawvideo",
+      "-pix_fmt",     "bgr0",
+      "-video_size",  std::to_string(width) + "x" + std::to_string(height),
+      "-framerate",   std::to_string(rate.num) + "/" + std::to_string(rate.den),
+      "-i",           "pipe:0"};
   if (sound) {
     for (const char* s : {"-f", "s16le", "-ar"}) a.push_back(s);
     a.push_back(std::to_string(VideoSoundRate));
@@ -89,19 +94,23 @@ std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height
   if (width == 720 && height == 400)
     for (const char* s : {"-aspect", "4:3"}) a.push_back(s);
   const char* to_yuv = "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p";
-  const char* tags[] = {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-                        "-color_range", "tv"};
+  const char* tags[] = {"-colorspace", "bt709", "-color_primaries", "bt709",
+                        "-color_trc",  "bt709", "-color_range",     "tv"};
   switch (kind) {
     case VideoKind::Mp4:
-      for (const char* s : {"-vf", to_yuv, "-c:v", "libx264", "-preset", "medium", "-tune", "animation", "-crf", "16"}) a.push_back(s);
+      for (const char* s : {"-vf", to_yuv, "-c:v", "libx264", "-preset", "medium", "-tune",
+                            "animation", "-crf", "16"})
+        a.push_back(s);
       for (const char* s : tags) a.push_back(s);
       if (sound)
         for (const char* s : {"-c:a", "aac", "-b:a", "192k"}) a.push_back(s);
-      for (const char* s : {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov", "-f", "mp4"})
+      for (const char* s :
+           {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov", "-f", "mp4"})
         a.push_back(s);
       break;
     case VideoKind::WebM:
-      for (const char* s : {"-vf", to_yuv, "-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-row-mt", "1"})
+      for (const char* s :
+           {"-vf", to_yuv, "-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-row-mt", "1"})
         a.push_back(s);
       for (const char* s : tags) a.push_back(s);
       if (sound)
@@ -111,7 +120,8 @@ std::vector<std::string> encoder_arguments(VideoKind kind, int width, int height
     case VideoKind::Matroska:
     case VideoKind::Unknown:
       // FFV1 version 3, every frame a key frame with checksummed slices.
-      for (const char* s : {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1"}) a.push_back(s);
+      for (const char* s : {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1"})
+        a.push_back(s);
       if (sound)
         for (const char* s : {"-c:a", "flac"}) a.push_back(s);
       for (const char* s : {"-f", "matroska"}) a.push_back(s);
@@ -224,7 +234,8 @@ std::string encoder_last_line(const Encoder& e) {
   ssize_t n;
   lseek(e.log_fd, 0, SEEK_SET);
   while ((n = read(e.log_fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
   size_t nl = text.find_last_of("\r\n");
   return nl == std::string::npos ? text : text.substr(nl + 1);
 }

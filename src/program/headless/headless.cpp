@@ -16,15 +16,15 @@
 #include <memory>
 #include <vector>
 
-#include "program/sound/clipping.h"
-#include "program/sound/recorder.h"
-#include "program/files/output.h"
-#include "program/tune_player/tune_player.h"
-#include "machines/pc/pc.h"
-#include "program/files/image_io.h"
-#include "program/headless/video_export.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
+#include "machines/pc/pc.h"
+#include "program/files/image_io.h"
+#include "program/files/output.h"
+#include "program/headless/video_export.h"
+#include "program/sound/clipping.h"
+#include "program/sound/recorder.h"
+#include "program/tune_player/tune_player.h"
 #include "shell/entry.h"
 
 namespace frontend {
@@ -52,7 +52,8 @@ class Recorder {
   // False with the reason in error.
   bool open_outputs(std::string& error) {
     constexpr bool Dash = true;  // "-": standard output, for piping
-    if (!options_.hashes_path.empty() && !hashes_.open(options_.hashes_path, error, Dash)) return false;
+    if (!options_.hashes_path.empty() && !hashes_.open(options_.hashes_path, error, Dash))
+      return false;
     for (const Shot& s : options_.shots) {
       shots_.push_back({s.frame, s.path, std::make_unique<files::Output>(), false});
       if (!shots_.back().out->open(s.path, error, Dash)) return false;
@@ -98,8 +99,8 @@ class Recorder {
     bool ok = true;
     for (const ShotOutput& s : shots_)
       if (!s.taken) {
-        std::fprintf(stderr, "lumotuuri: the show ended before frame %d; %s not written\n",
-                     s.frame, s.path.c_str());
+        std::fprintf(stderr, "lumotuuri: the show ended before frame %d; %s not written\n", s.frame,
+                     s.path.c_str());
         ok = false;
       }
     return ok;
@@ -166,12 +167,15 @@ class Recorder {
 
   // The PNG file of frame's picture: 720 x 400 with its pixels' shape, or
   // at --size as the window shows it.
-  bool shot_png(int frame, const video::Screen& screen, std::vector<uint8_t>& png, std::string& error) {
+  bool shot_png(int frame, const video::Screen& screen, std::vector<uint8_t>& png,
+                std::string& error) {
     double t = frame == StartFrame ? 0.0 : show_seconds(uint64_t(frame) * 4);
     video::render_screen(screen, video::blink_phase_at(t), *frame_);
     if (options_.size_width == 0) {
-      if (!video::encode_png(frame_->pixels, video::FrameWidth, video::FrameHeight, png, error)) return false;
-      if (video::add_pixel_aspect(png, video::PixelAspectWidth, video::PixelAspectHeight)) return true;
+      if (!video::encode_png(frame_->pixels, video::FrameWidth, video::FrameHeight, png, error))
+        return false;
+      if (video::add_pixel_aspect(png, video::PixelAspectWidth, video::PixelAspectHeight))
+        return true;
       error = "no PNG made";
       return false;
     }
@@ -202,7 +206,7 @@ class Recorder {
   const Options& options_;
   std::vector<ShotOutput> shots_;
   std::multimap<int, std::vector<uint8_t>> keys_;
-  video::SharpScaler scaler_;       // --size: shots at 4:3 as the window shows them
+  video::SharpScaler scaler_;  // --size: shots at 4:3 as the window shows them
   std::vector<uint32_t> scaled_;
   std::unique_ptr<video::Screen> screen_ = std::make_unique<video::Screen>();
   std::unique_ptr<video::Screen> before_mode_set_ = std::make_unique<video::Screen>();

@@ -18,8 +18,8 @@
 #include <new>
 #include <vector>
 
-#include "devices/video/render.h"
 #include "devices/video/gentle.h"
+#include "devices/video/render.h"
 #include "devices/video/scale.h"
 #include "machines/pc/pc.h"
 #include "program/files/output.h"
@@ -164,7 +164,8 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
   ShowRun run(o, [](int64_t, const video::Screen&) {});
   run.run(sound.get());
   if (run.starved() || pc::break_reason() || run.interrupts_before_timer() != 0) _exit(1);
-  std::string clipping = audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
+  std::string clipping =
+      audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
   if (!clipping.empty()) std::fprintf(stderr, "lumotuuri: %s\n", clipping.c_str());
   bool music = sound_choice != 0;
   char says = music ? SaysMusic : SaysSilence;
@@ -174,7 +175,8 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
 
   std::vector<int16_t> converted;
   std::string error;
-  if (!audio::resample(sound->samples(), opl2::SampleRate, VideoSoundRate, converted, error)) _exit(1);
+  if (!audio::resample(sound->samples(), opl2::SampleRate, VideoSoundRate, converted, error))
+    _exit(1);
   VideoSpan span = span_of_run(o, run.last_pass());
   size_t from = size_t(sample_at_period(span.first, VideoSoundRate));
   size_t to = std::min(converted.size(), size_t(sample_at_period(span.end, VideoSoundRate)));
@@ -270,7 +272,8 @@ class FrameStream {
       else if (fresh)
         scale(*frame_);
       const FrameBuffer& shown = pixels_[shown_];
-      if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4) : write_all(fd_, shown.data(), shown.size() * 4))) {
+      if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4)
+                  : write_all(fd_, shown.data(), shown.size() * 4))) {
         failed_ = true;
         pc::request_break(0);  // the encoder is gone: end the show
         return;
@@ -286,7 +289,8 @@ class FrameStream {
     bool phase = video::blink_phase_at(held_pass_ == 0 ? 0.0 : period_seconds(held_pass_ - 1));
     if (drawn_pass_ == held_pass_) return false;
     drawn_pass_ = held_pass_;
-    if (have_drawn_ && phase == drawn_phase_ && std::memcmp(drawn_.get(), held_.get(), sizeof *held_) == 0)
+    if (have_drawn_ && phase == drawn_phase_ &&
+        std::memcmp(drawn_.get(), held_.get(), sizeof *held_) == 0)
       return false;
     std::memcpy(drawn_.get(), held_.get(), sizeof *held_);
     drawn_phase_ = phase;
@@ -313,15 +317,17 @@ class FrameStream {
   // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left"
   void show_progress() {
     if (!progress_) return;
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     if (elapsed < last_progress_ + ProgressEverySeconds && next_ < count_) return;
     last_progress_ = elapsed;
     double video_seconds = double(next_) * double(rate_.den) / double(rate_.num);
     double speed = elapsed > 0 ? video_seconds / elapsed : 0;
     double left = next_ > 0 ? elapsed * double(count_ - next_) / double(next_) : 0;
-    std::fprintf(stderr, "\rlumotuuri: %s: frame %lld of %lld (%d %%), %.1fx real time, %d:%02d left\033[K",
-                 name_.c_str(), (long long)next_, (long long)count_, int(100 * next_ / std::max<int64_t>(count_, 1)),
-                 speed, int(left) / 60, int(left) % 60);
+    std::fprintf(
+        stderr, "\rlumotuuri: %s: frame %lld of %lld (%d %%), %.1fx real time, %d:%02d left\033[K",
+        name_.c_str(), (long long)next_, (long long)count_,
+        int(100 * next_ / std::max<int64_t>(count_, 1)), speed, int(left) / 60, int(left) % 60);
   }
 
   VideoSpan span_;
@@ -401,7 +407,8 @@ int record_video(const Options& o) {
   const std::string& target = o.record_path;
   VideoKind kind = video_kind(target);
   if (kind == VideoKind::Unknown) {
-    std::fprintf(stderr, "lumotuuri: --record wants a file ending in .mp4, .mkv or .webm, not '%s'\n",
+    std::fprintf(stderr,
+                 "lumotuuri: --record wants a file ending in .mp4, .mkv or .webm, not '%s'\n",
                  target.c_str());
     return 2;
   }
@@ -423,7 +430,8 @@ int record_video(const Options& o) {
 
   int status_pipe[2], sound_pipe[2];
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(sound_pipe, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "lumotuuri: cannot write %s: no pipe: %s\n", target.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "lumotuuri: cannot write %s: no pipe: %s\n", target.c_str(),
+                 std::strerror(errno));
     return 1;
   }
   std::fflush(nullptr);
@@ -449,7 +457,8 @@ int record_video(const Options& o) {
     wait_child(sound_pid);
     out.abandon();
     if (int sig = pc::break_reason()) {  // a signal before the sound was ready
-      std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
+      std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig,
+                   target.c_str());
       return 128 + sig;
     }
     // The same run here would find the menu without a key: say so.
@@ -459,8 +468,8 @@ int record_video(const Options& o) {
   bool music = says == SaysMusic;
 
   Encoder encoder;
-  std::vector<std::string> args =
-      encoder_arguments(kind, width, height, video_frame_rate(o.fps), music, out.temporary_path(), !out.straight());
+  std::vector<std::string> args = encoder_arguments(kind, width, height, video_frame_rate(o.fps),
+                                                    music, out.temporary_path(), !out.straight());
   bool started = start_encoder(args, music ? sound_pipe[0] : -1, encoder, error);
   close(sound_pipe[0]);
   encoder_pid = encoder.pid;
@@ -486,7 +495,8 @@ int record_video(const Options& o) {
   std::string said = encoder_last_line(encoder);
   if (encoder.log_fd >= 0) close(encoder.log_fd);
 
-  if (isatty(STDERR_FILENO) == 1) std::fputs("\r\033[K", stderr);  // no progress line under the last word
+  if (isatty(STDERR_FILENO) == 1)
+    std::fputs("\r\033[K", stderr);  // no progress line under the last word
   if (int sig = pc::break_reason()) {
     out.abandon();
     std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
@@ -499,10 +509,14 @@ int record_video(const Options& o) {
   }
   if (frames.failed() || encoded != 0 || sounded != 0) {
     out.abandon();
-    if (encoded == 0 && !frames.failed()) said = "the sound process failed (status " + std::to_string(sounded) + ")";
-    else if (said.empty() && encoded == 0) said = std::string(EncoderProgram) + " stopped reading the frames";
-    else if (said.empty()) said = std::string(EncoderProgram) + " ended with status " + std::to_string(encoded);
-    else said = std::string(EncoderProgram) + ": " + said;
+    if (encoded == 0 && !frames.failed())
+      said = "the sound process failed (status " + std::to_string(sounded) + ")";
+    else if (said.empty() && encoded == 0)
+      said = std::string(EncoderProgram) + " stopped reading the frames";
+    else if (said.empty())
+      said = std::string(EncoderProgram) + " ended with status " + std::to_string(encoded);
+    else
+      said = std::string(EncoderProgram) + ": " + said;
     std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), said.c_str());
     return 1;
   }

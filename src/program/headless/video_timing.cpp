@@ -41,6 +41,8 @@ int64_t sample_at_period(int64_t period, int64_t rate_hz) {
   return ceil_div(period * PeriodCycles * rate_hz, TimerHz);
 }
 
-double period_seconds(int64_t period) { return double(period) * double(PeriodCycles) / double(TimerHz); }
+double period_seconds(int64_t period) {
+  return double(period) * double(PeriodCycles) / double(TimerHz);
+}
 
 }  // namespace frontend

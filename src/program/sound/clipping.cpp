@@ -9,9 +9,9 @@ std::string clipping_report(int percent, uint64_t clipped, uint64_t samples) {
   if (clipped == 0) return std::string();
   char line[160];
   double share = samples ? 100.0 * double(clipped) / double(samples) : 100.0;
-  std::snprintf(line, sizeof line, "the volume of %d %% clipped %llu of %llu samples (%.3g %%)", percent,
-                static_cast<unsigned long long>(clipped), static_cast<unsigned long long>(samples),
-                share);
+  std::snprintf(line, sizeof line, "the volume of %d %% clipped %llu of %llu samples (%.3g %%)",
+                percent, static_cast<unsigned long long>(clipped),
+                static_cast<unsigned long long>(samples), share);
   return line;
 }
 

@@ -1,9 +1,9 @@
 // dro.cpp - the DOSBox Raw OPL 2.0 writer.
 #include "program/sound/dro.h"
 
-#include "program/sound/le_bytes.h"
-#include "program/files/files.h"
 #include "devices/opl2/opl2.h"
+#include "program/files/files.h"
+#include "program/sound/le_bytes.h"
 
 namespace audio {
 namespace {

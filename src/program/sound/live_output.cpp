@@ -94,7 +94,7 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
   want.callback = &LiveOutput::callback;
   want.userdata = this;
   SDL_AudioDeviceID id = SDL_OpenAudioDevice(device.empty() ? nullptr : device.c_str(), 0, &want,
-                                              &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+                                             &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
     error = std::string("no sound: ") + (device.empty() ? "" : "cannot open '" + device + "': ") +
             SDL_GetError();
@@ -105,7 +105,8 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
 #if SDL_VERSION_ATLEAST(2, 24, 0)
   char* default_name = nullptr;
   SDL_AudioSpec default_spec;
-  if (device.empty() && SDL_GetDefaultAudioInfo(&default_name, &default_spec, 0) == 0 && default_name) {
+  if (device.empty() && SDL_GetDefaultAudioInfo(&default_name, &default_spec, 0) == 0 &&
+      default_name) {
     device_name_ = default_name;
     SDL_free(default_name);
   }
@@ -115,8 +116,9 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
   driver_ = driver ? driver : "";
   device_rate_ = uint32_t(have.freq);
   buffer_frames_ = have.samples;
-  if (!resampler_.open(opl2::SampleRate, device_rate_, LiveQuality,
-                       [this](float* b, std::size_t max) { return fill_chip(b, max); }, error)) {
+  if (!resampler_.open(
+          opl2::SampleRate, device_rate_, LiveQuality,
+          [this](float* b, std::size_t max) { return fill_chip(b, max); }, error)) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "devices/opl2/opl2.h"
 #include "devices/sound/output_stage.h"
-#include "program/sound/resampler.h"
 #include "devices/sound/tick_clock.h"
 #include "devices/sound/volume.h"
-#include "devices/opl2/opl2.h"
+#include "program/sound/resampler.h"
 
 namespace audio {
 
@@ -119,8 +119,8 @@ class LiveOutput {
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> frames_total_{0};
   std::atomic<int64_t> last_callback_ns_{0};
-  int64_t first_callback_ns_ = 0;     // audio thread only
-  uint64_t frames_delivered_ = 0;     // audio thread only, since first_callback_ns_
+  int64_t first_callback_ns_ = 0;  // audio thread only
+  uint64_t frames_delivered_ = 0;  // audio thread only, since first_callback_ns_
   std::atomic<int64_t> busy_ns_{0};
   std::atomic<int64_t> started_ns_{0};
   bool fallback_thread_ = false;

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "machines/pc/pc.h"
 #include "program/files/files.h"
 #include "program/sound/resampler.h"
 #include "program/sound/wav.h"
-#include "machines/pc/pc.h"
 
 namespace audio {
 
@@ -69,7 +69,8 @@ bool Recorder::wav_file(uint32_t rate, std::vector<uint8_t>& file, std::string& 
     return true;
   }
   std::vector<int16_t> converted;
-  if (!resample(samples_, opl2::SampleRate, rate, converted, error, FileQuality, stopped)) return false;
+  if (!resample(samples_, opl2::SampleRate, rate, converted, error, FileQuality, stopped))
+    return false;
   file = wav_bytes(converted, rate);
   return true;
 }

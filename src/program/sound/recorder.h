@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "program/sound/dro.h"
+#include "devices/opl2/opl2.h"
 #include "devices/sound/output_stage.h"
 #include "devices/sound/tick_clock.h"
 #include "devices/sound/volume.h"
-#include "devices/opl2/opl2.h"
+#include "program/sound/dro.h"
 
 namespace audio {
 

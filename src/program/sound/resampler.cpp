@@ -15,7 +15,8 @@ bool resample(const std::vector<int16_t>& in, uint32_t in_rate, uint32_t out_rat
               std::vector<int16_t>& out, std::string& error, int quality, bool (*stopped)()) {
   double ratio = double(out_rate) / double(in_rate);
   if (!src_is_valid_ratio(ratio)) {
-    error = "cannot convert " + std::to_string(in_rate) + " Hz to " + std::to_string(out_rate) + " Hz";
+    error =
+        "cannot convert " + std::to_string(in_rate) + " Hz to " + std::to_string(out_rate) + " Hz";
     return false;
   }
   std::vector<float> fin(in.size()), fout(std::size_t(std::ceil(double(in.size()) * ratio)) + 16);
@@ -63,7 +64,8 @@ bool resample(const std::vector<int16_t>& in, uint32_t in_rate, uint32_t out_rat
 StreamResampler::~StreamResampler() { close(); }
 
 bool StreamResampler::open(uint32_t in_rate, uint32_t out_rate, int quality,
-                           std::function<std::size_t(float*, std::size_t)> fill, std::string& error) {
+                           std::function<std::size_t(float*, std::size_t)> fill,
+                           std::string& error) {
   close();
   ratio_ = double(out_rate) / double(in_rate);
   fill_ = std::move(fill);

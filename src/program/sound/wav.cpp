@@ -2,8 +2,8 @@
 // 16 bytes for PCM, "data" chunk) and the samples, all little-endian.
 #include "program/sound/wav.h"
 
-#include "program/sound/le_bytes.h"
 #include "program/files/files.h"
+#include "program/sound/le_bytes.h"
 
 namespace audio {
 

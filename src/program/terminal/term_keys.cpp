@@ -34,14 +34,24 @@ uint8_t final_byte_key(uint8_t f) {
 // The scan code of a "CSI n ~" key; 0 if n names none.
 uint8_t tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return ScanHome;
+    case 1:
+    case 7: return ScanHome;
     case 2: return ScanIns;
     case 3: return ScanDel;
-    case 4: case 8: return ScanEnd;
+    case 4:
+    case 8: return ScanEnd;
     case 5: return ScanPgUp;
     case 6: return ScanPgDn;
-    case 11: case 12: case 13: case 14: case 15: return uint8_t(ScanF1 + (n - 11));
-    case 17: case 18: case 19: case 20: case 21: return uint8_t(ScanF1 + 5 + (n - 17));
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return uint8_t(ScanF1 + (n - 11));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return uint8_t(ScanF1 + 5 + (n - 17));
     case 23: return ScanF11;
     case 24: return ScanF12;
     default: return 0;
@@ -54,9 +64,7 @@ void KeyDecoder::feed(const uint8_t* bytes, std::size_t n, const Sink& sink) {
   for (std::size_t i = 0; i < n; ++i) {
     uint8_t b = bytes[i];
     switch (state_) {
-      case State::Ground:
-        ground(b, sink);
-        break;
+      case State::Ground: ground(b, sink); break;
       case State::Escape:
         if (b == '[') {
           state_ = State::Csi;
@@ -68,9 +76,12 @@ void KeyDecoder::feed(const uint8_t* bytes, std::size_t n, const Sink& sink) {
         } else {
           state_ = State::Ground;
           uint8_t lower = uint8_t(b | 0x20);
-          if (lower >= 'a' && lower <= 'z') extended(AltLetter[lower - 'a'], sink);
-          else if (b >= '1' && b <= '9') extended(uint8_t(AltDigitOne + (b - '1')), sink);
-          else if (b == '0') extended(uint8_t(AltDigitOne + 9), sink);
+          if (lower >= 'a' && lower <= 'z')
+            extended(AltLetter[lower - 'a'], sink);
+          else if (b >= '1' && b <= '9')
+            extended(uint8_t(AltDigitOne + (b - '1')), sink);
+          else if (b == '0')
+            extended(uint8_t(AltDigitOne + 9), sink);
           else if (b < 0x20 || b >= 0x7F) {
             sink(Key{false, Esc});  // Esc, then a key of its own
             ground(b, sink);

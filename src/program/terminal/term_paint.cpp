@@ -26,9 +26,9 @@ constexpr int SextantLeftColumn = 0x15;   // bits 0, 2, 4
 constexpr int SextantRightColumn = 0x2A;  // bits 1, 3, 5
 // The quadrant blocks by their four-bit pattern (bit 0 top left, bit 1 top
 // right, bit 2 bottom left, bit 3 bottom right).
-constexpr char32_t Quadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
-                                    U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
-                                    U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+constexpr char32_t Quadrants[16] = {
+    U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
+    U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
 
 constexpr uint32_t Black = 0x000000;
 constexpr uint32_t White = 0xFFFFFF;
@@ -143,9 +143,12 @@ uint32_t TermPainter::shade(std::size_t cell, int layer, uint32_t rgb) {
 void TermPainter::compose(const video::Screen& screen, bool blink_visible) {
   Cell blank{Space, colour_key(White, depth_), colour_key(Black, depth_)};
   std::fill(target_.begin(), target_.end(), blank);
-  if (screen.mode == video::ModeText) compose_text(screen, blink_visible);
-  else if (screen.mode == video::ModeCga6) compose_mode6(screen);
-  else if (screen.mode == video::ModeCga4) compose_mode4(screen);
+  if (screen.mode == video::ModeText)
+    compose_text(screen, blink_visible);
+  else if (screen.mode == video::ModeCga6)
+    compose_mode6(screen);
+  else if (screen.mode == video::ModeCga4)
+    compose_mode4(screen);
 }
 
 // Text mode: the page centred; where the terminal is too small, its top
@@ -162,8 +165,10 @@ void TermPainter::compose_text(const video::Screen& s, bool blink_visible) {
       int bg = attr >> 4 & 0x07;
       bool hidden = false;
       if (attr & 0x80) {
-        if (s.bright_background) bg |= 0x08;
-        else hidden = !blink_visible;
+        if (s.bright_background)
+          bg |= 0x08;
+        else
+          hidden = !blink_visible;
       }
       std::size_t at = std::size_t((top + r) * columns_ + left + c);
       Cell& out = target_[at];
@@ -198,14 +203,19 @@ void TermPainter::compose_mode6(const video::Screen& s) {
         if (2 * lit >= all && lit > 0) pattern |= 1 << bit;
       }
       char32_t ch;
-      if (!sextants_) ch = Quadrants[pattern];
-      else if (pattern == 0) ch = Space;
-      else if (pattern == 0x3F) ch = FullBlock;
-      else if (pattern == SextantLeftColumn) ch = LeftHalfBlock;
-      else if (pattern == SextantRightColumn) ch = RightHalfBlock;
+      if (!sextants_)
+        ch = Quadrants[pattern];
+      else if (pattern == 0)
+        ch = Space;
+      else if (pattern == 0x3F)
+        ch = FullBlock;
+      else if (pattern == SextantLeftColumn)
+        ch = LeftHalfBlock;
+      else if (pattern == SextantRightColumn)
+        ch = RightHalfBlock;
       else
-        ch = SextantBase + char32_t(pattern - 1 - (pattern > SextantLeftColumn) -
-                                    (pattern > SextantRightColumn));
+        ch = SextantBase +
+             char32_t(pattern - 1 - (pattern > SextantLeftColumn) - (pattern > SextantRightColumn));
       std::size_t at = std::size_t((top + r) * columns_ + left + c);
       target_[at] = Cell{ch, shade(at, 0, White), shade(at, 1, Black)};
     }
@@ -234,7 +244,8 @@ void TermPainter::compose_mode4(const video::Screen& s) {
             sum[1] += rgb >> 8 & 0xFF;
             sum[2] += rgb & 0xFF;
           }
-        uint32_t mean = (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
+        uint32_t mean =
+            (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
         colour[half] = shade(std::size_t((top + r) * columns_ + left + c), half, mean);
       }
       Cell& out = target_[std::size_t((top + r) * columns_ + left + c)];
@@ -332,12 +343,14 @@ void TermPainter::emit(std::string& out) {
         char bytes[4];
         for (int g = cursor_column_; g < c && rewrite != std::size_t(-1); ++g) {
           const Cell& k = target_[std::size_t(r * columns_ + g)];
-          bool pen_fits = (!uses_fg(k.ch) || k.fg == pen_fg_) && (!uses_bg(k.ch) || k.bg == pen_bg_);
+          bool pen_fits =
+              (!uses_fg(k.ch) || k.fg == pen_fg_) && (!uses_bg(k.ch) || k.bg == pen_bg_);
           rewrite = pen_known_ && pen_fits ? rewrite + utf8_encode(k.ch, bytes) : std::size_t(-1);
         }
         std::size_t move = c - cursor_column_ > 1 ? 4 : 3;
         if (rewrite != std::size_t(-1) && rewrite <= move)
-          for (int g = cursor_column_; g < c; ++g) put(r, g, target_[std::size_t(r * columns_ + g)], out);
+          for (int g = cursor_column_; g < c; ++g)
+            put(r, g, target_[std::size_t(r * columns_ + g)], out);
       }
       put(r, c, want, out);
     }

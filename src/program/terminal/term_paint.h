@@ -85,8 +85,8 @@ class TermPainter {
   bool sextants_ = false;
   double mix_ = 1.0;
   std::vector<uint32_t> painted_rgb_;  // the colours painted last, 2 a cell (fg, bg)
-  std::vector<Cell> target_;  // what the screen shows, row by row
-  std::vector<Cell> shown_;   // what the terminal shows
+  std::vector<Cell> target_;           // what the screen shows, row by row
+  std::vector<Cell> shown_;            // what the terminal shows
   bool all_unknown_ = true;
   int cursor_row_ = 0, cursor_column_ = 0;
   bool cursor_known_ = false;

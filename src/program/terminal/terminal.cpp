@@ -26,16 +26,16 @@
 #include <memory>
 #include <string>
 
+#include "devices/video/gentle.h"
+#include "devices/video/render.h"
+#include "machines/pc/pc.h"
 #include "program/session.h"
 #include "program/signals.h"
 #include "program/terminal/term_keys.h"
+#include "program/terminal/term_output.h"
 #include "program/terminal/term_pace.h"
 #include "program/terminal/term_paint.h"
-#include "program/terminal/term_output.h"
 #include "program/terminal/term_query.h"
-#include "machines/pc/pc.h"
-#include "devices/video/gentle.h"
-#include "devices/video/render.h"
 
 namespace frontend {
 namespace {
@@ -79,9 +79,12 @@ void wake() {
 
 void on_signal(int sig) {
   int saved = errno;
-  if (sig == SIGWINCH) resized = true;
-  else if (sig == SIGTSTP) suspend_asked = true;
-  else if (sig == SIGCONT) resumed = true;
+  if (sig == SIGWINCH)
+    resized = true;
+  else if (sig == SIGTSTP)
+    suspend_asked = true;
+  else if (sig == SIGCONT)
+    resumed = true;
   wake();
   errno = saved;
 }
@@ -126,7 +129,8 @@ void enter_terminal() {
   // Alternate screen, cursor hidden, no automatic wrap, page cleared.
   write_all(std::string("\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J"));
   screen_entered = true;
-  arm_terminal_restore(out.fd(), modes_saved ? &saved_modes : nullptr, RestoreBytes, sizeof RestoreBytes - 1);
+  arm_terminal_restore(out.fd(), modes_saved ? &saved_modes : nullptr, RestoreBytes,
+                       sizeof RestoreBytes - 1);
 }
 
 // Everything back: the screen (RestoreBytes, one short try), then the saved
@@ -149,7 +153,8 @@ bool query_synchronized_output() {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QueryWaitMs);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now()).count();
+                    until - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) break;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, int(left)) <= 0) continue;
@@ -163,7 +168,7 @@ bool query_synchronized_output() {
 }
 
 void install_signals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -182,7 +187,8 @@ void restore_signals() {
 // terminal is taken again and the whole screen redrawn.
 void suspend() {
   leave_terminal();
-  struct sigaction dfl{}, mine{};
+  struct sigaction dfl {
+  }, mine{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &mine);
@@ -208,12 +214,14 @@ bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); 
 
 int run_terminal(const Options& options) {
   if (!terminal_present()) {
-    std::fprintf(stderr, "lumotuuri: the terminal frontend needs a terminal on standard input and output\n");
+    std::fprintf(
+        stderr, "lumotuuri: the terminal frontend needs a terminal on standard input and output\n");
     return 2;
   }
   const char* term = std::getenv("TERM");
   if (!terminal_can_draw(term)) {
-    std::fprintf(stderr, "lumotuuri: TERM=%s cannot place the cursor: use --window or another terminal\n",
+    std::fprintf(stderr,
+                 "lumotuuri: TERM=%s cannot place the cursor: use --window or another terminal\n",
                  term ? term : "");
     return 2;
   }
@@ -223,7 +231,8 @@ int run_terminal(const Options& options) {
     return 2;
   }
   if (columns < TextColumns || rows < LeastRows) {
-    std::fprintf(stderr, "lumotuuri: need %dx%d, the terminal is %dx%d: enlarge it or use --window\n",
+    std::fprintf(stderr,
+                 "lumotuuri: need %dx%d, the terminal is %dx%d: enlarge it or use --window\n",
                  TextColumns, LeastRows, columns, rows);
     return 2;
   }
@@ -243,8 +252,9 @@ int run_terminal(const Options& options) {
   ColourDepth depth = colour_depth();
   TermPainter painter;
   painter.configure(columns, rows, depth, synchronized);
-  bool sextants = options.cga == CgaCells::Sextants ||
-                  (options.cga == CgaCells::Auto && terminal_draws_sextants(term, std::getenv("TERM_PROGRAM")));
+  bool sextants =
+      options.cga == CgaCells::Sextants ||
+      (options.cga == CgaCells::Auto && terminal_draws_sextants(term, std::getenv("TERM_PROGRAM")));
   painter.use_sextants(sextants);
   bool too_small = false;       // smaller than the show needs: a notice instead of the page
   bool hid_bottom_row = false;  // a text page was shown without its last row
@@ -258,8 +268,10 @@ int run_terminal(const Options& options) {
   bool gentle_holding = false;
   KeyDecoder keys;
   auto press = [](Key k) {
-    if (k.extended) pc::press_extended_key(k.code);
-    else pc::press_key(k.code);
+    if (k.extended)
+      pc::press_extended_key(k.code);
+    else
+      pc::press_key(k.code);
   };
 
   auto screen = std::make_unique<video::Screen>();

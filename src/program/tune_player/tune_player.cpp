@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "boundary/machine.h"
+#include "machines/pc/pc.h"
 #include "music/opl.h"
 #include "music/replay.h"
 #include "music/tune.h"
 #include "program/files/files.h"
 #include "program/tune_player/tune_view.h"
-#include "boundary/machine.h"
-#include "machines/pc/pc.h"
 
 namespace frontend {
 namespace {
@@ -106,7 +106,8 @@ void silence_channels() {
 void restore_channels() {
   for (int k = 0; k < 9; ++k)
     for (int op = 0; op < 2; ++op)
-      opl_write(uint8_t(LevelBase + ModulatorOffset[k] + op * CarrierDistance), saved_levels[k][op]);
+      opl_write(uint8_t(LevelBase + ModulatorOffset[k] + op * CarrierDistance),
+                saved_levels[k][op]);
 }
 
 // The replay's place and the channels, taken with interrupts disabled.
@@ -201,8 +202,10 @@ void tune_player_program(int seconds) {
     } else if (key == SpaceKey) {
       interrupts_off();
       paused = !paused;
-      if (paused) silence_channels();
-      else restore_channels();
+      if (paused)
+        silence_channels();
+      else
+        restore_channels();
       interrupts_on();
       draw();
     }

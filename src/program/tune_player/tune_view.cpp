@@ -41,7 +41,8 @@ constexpr char NoteNames[12][3] = {{'C', '#'}, {'D', '-'}, {'D', '#'}, {'E', '-'
                                    {'F', '-'}, {'F', '#'}, {'G', '-'}, {'G', '#'},
                                    {'A', '-'}, {'A', '#'}, {'B', '-'}, {'C', '-'}};
 // The OPL2 frequency numbers of notes 1..12 in their block.
-constexpr uint16_t NoteFrequencies[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+constexpr uint16_t NoteFrequencies[12] = {363, 385, 408, 432, 458, 485,
+                                          514, 544, 577, 611, 647, 686};
 constexpr uint8_t KeyOffNote = 15;
 constexpr uint8_t KeyOnBit = 0x20;
 
@@ -143,12 +144,16 @@ void draw_position(Page& page, const TunePosition& p) {
   std::snprintf(text, sizeof text, "%3u/%u", unsigned(p.order), unsigned(p.order_count));
   c = page.text(PositionRow, c, text, ValueAttr);
   c = page.text(PositionRow, c + 3, "Pattern ", LabelAttr);
-  if (p.pattern >= 0) std::snprintf(text, sizeof text, "%2d", p.pattern);
-  else std::snprintf(text, sizeof text, "--");
+  if (p.pattern >= 0)
+    std::snprintf(text, sizeof text, "%2d", p.pattern);
+  else
+    std::snprintf(text, sizeof text, "--");
   c = page.text(PositionRow, c, text, ValueAttr);
   c = page.text(PositionRow, c + 3, "Line ", LabelAttr);
-  if (p.line >= 0) std::snprintf(text, sizeof text, "%2d", p.line);
-  else std::snprintf(text, sizeof text, "--");
+  if (p.line >= 0)
+    std::snprintf(text, sizeof text, "%2d", p.line);
+  else
+    std::snprintf(text, sizeof text, "--");
   c = page.text(PositionRow, c, text, ValueAttr);
   c = page.text(PositionRow, c + 3, "Speed ", LabelAttr);
   std::snprintf(text, sizeof text, "%d", p.speed == 0 ? 256 : p.speed);
@@ -193,7 +198,8 @@ void draw_pattern(Page& page, const TunePosition& p, const TuneBytes& t) {
     std::snprintf(number, sizeof number, "%02d", line);
     page.text(row, 1, number, playing ? PlayingAttr : NumberAttr);
     for (int k = 0; k < Channels; ++k)
-      draw_cell(page, row, CellLeft + k * CellWidth, lines[line][k], playing ? PlayingAttr : LineAttr);
+      draw_cell(page, row, CellLeft + k * CellWidth, lines[line][k],
+                playing ? PlayingAttr : LineAttr);
   }
 }
 
@@ -237,7 +243,8 @@ void draw_tune_view(const TunePosition& p, const TuneBytes& t, uint8_t* bytes) {
     // The rate to a tenth, without the tenth when it is whole: 50 Hz, 18.2 Hz.
     double tenths = std::round(p.tick_hz * 10) / 10;
     char rate[32];
-    std::snprintf(rate, sizeof rate, tenths == std::floor(tenths) ? " at %.0f Hz" : " at %.1f Hz", tenths);
+    std::snprintf(rate, sizeof rate, tenths == std::floor(tenths) ? " at %.0f Hz" : " at %.1f Hz",
+                  tenths);
     page.text(TitleRow, c, rate, TitleAttr);
   }
   int k = page.text(KeysRow, 1, "Space", ValueAttr);

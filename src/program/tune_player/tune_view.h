@@ -23,18 +23,18 @@ constexpr int TunePageBytes = 80 * 25 * 2;
 
 // What the view shows, taken from the replay between two ticks.
 struct TunePosition {
-  uint16_t order = 0;        // the order entry that plays
-  uint16_t order_count = 1;  // entries in the order list
-  int pattern = -1;          // the pattern that plays (0..31), -1 for none
-  int line = -1;             // the line played last (0..63), -1 before the first
-  uint8_t speed = 0;         // ticks a line (0 means 256)
-  uint8_t freq_high[9] = {}; // the channels' B0h copies: key-on, block, frequency high bits
-  uint8_t freq_low[9] = {};  // ... and A0h copies
-  uint8_t level[9] = {};     // the carriers' volume 0..63 (63 loudest)
-  double seconds = 0;        // time played
+  uint16_t order = 0;         // the order entry that plays
+  uint16_t order_count = 1;   // entries in the order list
+  int pattern = -1;           // the pattern that plays (0..31), -1 for none
+  int line = -1;              // the line played last (0..63), -1 before the first
+  uint8_t speed = 0;          // ticks a line (0 means 256)
+  uint8_t freq_high[9] = {};  // the channels' B0h copies: key-on, block, frequency high bits
+  uint8_t freq_low[9] = {};   // ... and A0h copies
+  uint8_t level[9] = {};      // the carriers' volume 0..63 (63 loudest)
+  double seconds = 0;         // time played
   bool paused = false;
-  const char* file = "";     // the tune's file name, as given
-  double tick_hz = 0;        // the timer's rate, ticks a second (0: not shown)
+  const char* file = "";  // the tune's file name, as given
+  double tick_hz = 0;     // the timer's rate, ticks a second (0: not shown)
 };
 
 // The RAD 1.0 tune as the view reads it: its bytes and the offset of its

@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "program/terminal/term_keys.h"
-#include "program/window/window_keys.h"
-#include "program/window/x11_watch.h"
-#include "program/session.h"
-#include "program/terminal/term_paint.h"
-#include "machines/pc/pc.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
+#include "machines/pc/pc.h"
+#include "program/session.h"
+#include "program/terminal/term_keys.h"
+#include "program/terminal/term_paint.h"
+#include "program/window/window_keys.h"
+#include "program/window/x11_watch.h"
 
 namespace frontend {
 namespace {
@@ -63,10 +63,10 @@ void wake() {
 struct Video {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;  // 720 x 400, streamed (GPU scaling)
-  SDL_Texture* scaled = nullptr;   // the whole-multiple copy, a render target
-  int scaled_x = 0, scaled_y = 0;  // its multiples
-  bool own_scaling = false;        // no GPU: the CPU scales into `window_sized`
+  SDL_Texture* picture = nullptr;       // 720 x 400, streamed (GPU scaling)
+  SDL_Texture* scaled = nullptr;        // the whole-multiple copy, a render target
+  int scaled_x = 0, scaled_y = 0;       // its multiples
+  bool own_scaling = false;             // no GPU: the CPU scales into `window_sized`
   SDL_Texture* window_sized = nullptr;  // the output's size, streamed
   std::unique_ptr<video::SharpScaler> scaler;
 };
@@ -114,7 +114,8 @@ bool open_video(Video& v) {
   v.window = SDL_CreateWindow("lumotuuri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!v.window) return false;
-  v.renderer = SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  v.renderer =
+      SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
   if (!v.renderer) return false;
   if (draws_on_cpu(v.renderer)) {
@@ -158,8 +159,8 @@ bool present_scaled_on_cpu(Video& v, const video::Frame& frame, bool new_frame) 
     if (v.window_sized) SDL_DestroyTexture(v.window_sized);
     v.window_sized = nullptr;
     if (!v.scaler->set_size(out_w, out_h)) return false;
-    v.window_sized = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       out_w, out_h);
+    v.window_sized = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, out_w, out_h);
     if (!v.window_sized) return false;
   }
   if (new_frame || resized) {
@@ -191,7 +192,8 @@ void present(Video& v) {
   SDL_Rect dest = picture_rect(out_w, out_h);
   int mx = std::max(1, (dest.w + video::FrameWidth - 1) / video::FrameWidth);
   int my = std::max(1, (dest.h + video::FrameHeight - 1) / video::FrameHeight);
-  if (SDL_RenderTargetSupported(v.renderer) && (mx != v.scaled_x || my != v.scaled_y || !v.scaled)) {
+  if (SDL_RenderTargetSupported(v.renderer) &&
+      (mx != v.scaled_x || my != v.scaled_y || !v.scaled)) {
     if (v.scaled) SDL_DestroyTexture(v.scaled);
     v.scaled = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                  video::FrameWidth * mx, video::FrameHeight * my);
@@ -226,14 +228,9 @@ void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
     case WindowKey::Break:
       pc::request_break(SIGINT);  // as Ctrl-C in a terminal
       break;
-    case WindowKey::Code:
-      pc::press_key(k.code);
-      break;
-    case WindowKey::Extended:
-      pc::press_extended_key(k.code);
-      break;
-    case WindowKey::None:
-      break;
+    case WindowKey::Code: pc::press_key(k.code); break;
+    case WindowKey::Extended: pc::press_extended_key(k.code); break;
+    case WindowKey::None: break;
   }
 }
 
@@ -242,8 +239,10 @@ void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
 void text_input(const char* text, KeyDecoder& decoder) {
   if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
   auto press = [](Key k) {
-    if (k.extended) pc::press_extended_key(k.code);
-    else pc::press_key(k.code);
+    if (k.extended)
+      pc::press_extended_key(k.code);
+    else
+      pc::press_key(k.code);
   };
   decoder.feed(reinterpret_cast<const uint8_t*>(text), std::strlen(text), press);
   decoder.flush(press);
@@ -274,7 +273,8 @@ void end_after_display_lost() {
 
 void watch_display_connection() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) watch_x11_connection(on_display_lost, end_after_display_lost);
+  if (driver && std::strcmp(driver, "x11") == 0)
+    watch_x11_connection(on_display_lost, end_after_display_lost);
 }
 
 // The session's notices go to standard error as they come: the window
@@ -307,7 +307,8 @@ int run_window(const Options& options, bool may_fall_back) {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   bool has_x = x && *x, has_wayland = wayland && *wayland;
-  if (!(driver && *driver) && has_x != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x ? "x11" : "wayland");
+  if (!(driver && *driver) && has_x != has_wayland)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x ? "x11" : "wayland");
   Video v;
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   std::string why = ok ? "" : SDL_GetError();
@@ -343,13 +344,16 @@ int run_window(const Options& options, bool may_fall_back) {
   bool new_picture = true;  // the frame must be rendered again before it is shown
   bool shown_phase = true;
   Uint64 start = SDL_GetPerformanceCounter();
-  auto seconds = [&] { return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency()); };
+  auto seconds = [&] {
+    return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+  };
 
   // At most one present per refresh of the display, also where the
   // renderer does not wait for it (a virtual display, a software renderer).
   double refresh_hz = DefaultRefreshHz;
   SDL_DisplayMode mode;
-  if (SDL_GetWindowDisplayMode(v.window, &mode) == 0 && mode.refresh_rate > 0) refresh_hz = mode.refresh_rate;
+  if (SDL_GetWindowDisplayMode(v.window, &mode) == 0 && mode.refresh_rate > 0)
+    refresh_hz = mode.refresh_rate;
   double last_present = -1.0;
 
   survive_x11_loss(v.window);
@@ -359,7 +363,8 @@ int run_window(const Options& options, bool may_fall_back) {
     bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
     double next_present = last_present + 1.0 / refresh_hz;
-    if (dirty && have_screen) timeout = std::max(0, std::min(timeout, int((next_present - seconds()) * 1000) + 1));
+    if (dirty && have_screen)
+      timeout = std::max(0, std::min(timeout, int((next_present - seconds()) * 1000) + 1));
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, timeout);
     while (got) {

@@ -35,18 +35,22 @@ uint8_t extended_scan(SDL_Keycode k) {
 WindowKey window_key(int32_t keycode, uint16_t modifiers) {
   SDL_Keycode k = keycode;
   bool alt = modifiers & KMOD_ALT, ctrl = modifiers & KMOD_CTRL, shift = modifiers & KMOD_SHIFT;
-  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return {WindowKey::ToggleFullscreen, 0};
+  if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
+    return {WindowKey::ToggleFullscreen, 0};
   if (ctrl && k == SDLK_c) return {WindowKey::Break, 0};
   if (k == SDLK_ESCAPE) return {WindowKey::Code, KeyEsc};
   if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return {WindowKey::Code, KeyEnter};
   if (k == SDLK_BACKSPACE) return {WindowKey::Code, KeyBackspace};
-  if (k == SDLK_TAB) return shift ? WindowKey{WindowKey::Extended, ScanShiftTab} : WindowKey{WindowKey::Code, KeyTab};
+  if (k == SDLK_TAB)
+    return shift ? WindowKey{WindowKey::Extended, ScanShiftTab}
+                 : WindowKey{WindowKey::Code, KeyTab};
   if (uint8_t scan = extended_scan(k)) return {WindowKey::Extended, scan};
   if (k >= SDLK_a && k <= SDLK_z) {
     if (ctrl) return {WindowKey::Code, uint8_t(k - SDLK_a + 1)};
     if (alt) return {WindowKey::Extended, AltLetter[k - SDLK_a]};
   }
-  if (alt && k >= SDLK_1 && k <= SDLK_9) return {WindowKey::Extended, uint8_t(AltDigitOne + (k - SDLK_1))};
+  if (alt && k >= SDLK_1 && k <= SDLK_9)
+    return {WindowKey::Extended, uint8_t(AltDigitOne + (k - SDLK_1))};
   if (alt && k == SDLK_0) return {WindowKey::Extended, uint8_t(AltDigitOne + 9)};
   return {WindowKey::None, 0};
 }
