@@ -52,7 +52,8 @@ class Checkout {
     std::string source = LUMO_SOURCE_DIR;
     run("mkdir -p scripts bin && cp '" + source + "/play.sh' '" + source +
             "/test.sh' . && "
-            "printf '#!/bin/sh\\n' > scripts/deps.sh && printf '#!/bin/sh\\necho fuzz >> "
+            "printf '#!/bin/sh\\n' > scripts/deps.sh && printf '#!/bin/sh\\n' > scripts/format.sh "
+            "&& printf '#!/bin/sh\\necho fuzz >> "
             "\"$LOG\"\\n' > scripts/fuzz.sh",
         dir_.path());
     put(dir_ / "scripts/build.sh", FakeBuild);
