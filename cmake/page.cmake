@@ -41,6 +41,7 @@ file(GLOB lumo_page_hosted CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/devices/opl2/*.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/sound/*.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/timer/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/devices/pc/*.cpp
      ${CMAKE_SOURCE_DIR}/src/machines/browser/*.cpp)
 get_property(video_generated GLOBAL PROPERTY LUMO_VIDEO_GENERATED)
 list(APPEND lumo_page_hosted

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 namespace {
 void count_tick() { port_out(0x20, 0x20); }
@@ -14,19 +14,19 @@ void count_tick() { port_out(0x20, 0x20); }
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-  pc::power_on();
+  machine::power_on();
   dos_set_vector(8, count_tick);
   port_out(0x43, 0x36);
   port_out(0x40, 0x00);
   port_out(0x40, 0x40);
-  pc::start_timer_thread();
+  machine::start_timer_thread();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // settle
   auto t0 = std::chrono::steady_clock::now();
   uint64_t n0 = pc::timer_interrupts();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   uint64_t n1 = pc::timer_interrupts();
   auto t1 = std::chrono::steady_clock::now();
-  pc::stop_timer_thread();
+  machine::stop_timer_thread();
   double elapsed = std::chrono::duration<double>(t1 - t0).count();
   double rate = double(n1 - n0) / elapsed;
   double expected = pc::PitClockHz / 16384.0;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/terminal/term_pace.h"
 #include "program/terminal/term_paint.h"
 #include "shell/entry.h"
@@ -54,8 +54,8 @@ void BM_ShowBytes(benchmark::State& state) {
     std::string out;
     bool running = false;
     uint64_t start_ticks = 0;
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     pc::set_event_hook([&](pc::Event e) {
       if (e == pc::Event::TimerStarted) {
         running = true;

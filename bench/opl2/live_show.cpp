@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/sound/live_output.h"
 #include "shell/entry.h"
 
 int main() {
-  pc::power_on();
+  machine::power_on();
   audio::LiveOutput sound;
   std::string error;
   if (!sound.open(error)) {

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/sound/recorder.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
   using clock = std::chrono::steady_clock;
-  pc::power_on();
-  pc::set_virtual_clock(true);
+  machine::power_on();
+  machine::set_virtual_clock(true);
   audio::Recorder rec;
   clock::duration busy{};
   pc::set_opl_write_hook([&](uint8_t reg, uint8_t value) {
@@ -25,16 +25,16 @@ int main(int argc, char** argv) {
     rec.on_write(reg, value);
     busy += clock::now() - t;
   });
-  pc::set_timer_interrupt_hook([&] {
+  pc::set_tick_hook([&](uint32_t divisor) {
     auto t = clock::now();
-    rec.on_tick(pc::timer_divisor());
+    rec.on_tick(divisor);
     busy += clock::now() - t;
   });
   const char* args[] = {"LUMOTUURI.EXE", "a"};
   program_entry(2, args);
   rec.finish();
   pc::set_opl_write_hook(nullptr);
-  pc::set_timer_interrupt_hook(nullptr);
+  pc::set_tick_hook(nullptr);
 
   const std::vector<int16_t>& x = rec.samples();
   int peak = 0;

@@ -11,7 +11,7 @@
 
 #include "data/data.h"
 #include "machines/dos/image.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/files/output.h"
 
 namespace frontend {
@@ -49,20 +49,20 @@ int export_files(const std::string& dir, const std::string& tune_path) {
   bool ok = true;
   if (!dir.empty()) {
     std::string folder = dir.back() == '/' ? dir : dir + "/";
-    for (std::size_t i = 0; i < DataItemCount && ok && !pc::break_reason(); ++i)
+    for (std::size_t i = 0; i < DataItemCount && ok && !machine::break_reason(); ++i)
       ok = add(folder + DataItems[i].name + ".bin", DataItems[i].bytes, DataItems[i].size, false);
   }
-  if (!tune_path.empty() && ok && !pc::break_reason())
+  if (!tune_path.empty() && ok && !machine::break_reason())
     ok = add(tune_path, RadTune, RadTuneLength, true);
-  if (ok && !pc::break_reason()) {
+  if (ok && !machine::break_reason()) {
     std::vector<files::Output*> all;
     for (auto& o : outputs) all.push_back(o.get());
     ok = files::commit_all(all.data(), all.size(), error);
   }
-  if (ok && !pc::break_reason()) return 0;
+  if (ok && !machine::break_reason()) return 0;
   outputs.clear();  // every temporary removed
   if (created) rmdir(dir.c_str());
-  if (int sig = pc::break_reason()) return 128 + sig;
+  if (int sig = machine::break_reason()) return 128 + sig;
   std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
   return 1;
 }
@@ -83,12 +83,12 @@ int export_dos(const std::string& dir) {
   bool ok;
   {
     files::Output out;  // a temporary until committed; removed otherwise
-    ok = out.open(path, error, false) && out.write(DosImage, DosImageSize) && !pc::break_reason() &&
-         out.commit(error);
+    ok = out.open(path, error, false) && out.write(DosImage, DosImageSize) &&
+         !machine::break_reason() && out.commit(error);
   }
-  if (ok && !pc::break_reason()) return 0;
+  if (ok && !machine::break_reason()) return 0;
   if (created) rmdir(dir.c_str());
-  if (int sig = pc::break_reason()) return 128 + sig;
+  if (int sig = machine::break_reason()) return 128 + sig;
   std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
   return 1;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 #if defined(LUMO_HAVE_SDL2) && __has_include("program/sound/live_output.h")
 #include <SDL.h>
@@ -82,7 +82,7 @@ void live_audio_open(const Options& options) {
     if (c == '\n' || c == '\r') c = ' ';
   while (!error.empty() && error.back() == ' ') error.pop_back();
   missing_reason = error.empty() ? "unknown" : error;
-  pc::start_timer_thread();
+  machine::start_timer_thread();
 }
 
 void live_audio_poll() {
@@ -96,7 +96,7 @@ void live_audio_close() {
     if (!line.empty()) std::fprintf(stderr, "lumotuuri: %s\n", line.c_str());
     sound.reset();
   }
-  pc::stop_timer_thread();
+  machine::stop_timer_thread();
 }
 
 int live_audio_list() {
@@ -124,12 +124,12 @@ bool live_audio_has(const std::string& name, std::string& error) {
 
 void live_audio_open(const Options&) {
   missing_reason = "this build has no sound output";
-  pc::start_timer_thread();
+  machine::start_timer_thread();
 }
 
 void live_audio_poll() {}
 
-void live_audio_close() { pc::stop_timer_thread(); }
+void live_audio_close() { machine::stop_timer_thread(); }
 
 int live_audio_list() {
   std::fprintf(stderr, "lumotuuri: this build has no sound output\n");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/export.h"
 #include "program/headless/headless.h"
 #include "program/live.h"

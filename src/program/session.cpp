@@ -102,7 +102,7 @@ void session_start(const Options& options, std::function<void()> wake) {
   play_tune = !options.play_tune.empty();
   tune_seconds = options.seconds;
 
-  pc::power_on();
+  machine::power_on();
   pc::copy_screen(screens[ready]);
   ready_is_new = true;
   pc::set_event_hook(on_event);
@@ -145,7 +145,7 @@ int session_finish() {
   live_audio_close();
   pc::set_event_hook(nullptr);
   wake_frontend = nullptr;
-  int sig = pc::break_reason();
+  int sig = machine::break_reason();
   return sig > 0 ? 128 + sig : 0;
 }
 

@@ -29,7 +29,7 @@
 #include <functional>
 #include <string>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/options.h"
 
 namespace frontend {

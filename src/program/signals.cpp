@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/files/output.h"
 
 namespace frontend {
@@ -50,7 +50,7 @@ std::size_t restore_size = 0;
 
 void on_ending_signal(int sig) {
   int saved = errno;
-  pc::request_break(sig);
+  machine::request_break(sig);
   errno = saved;
 }
 

@@ -5,7 +5,7 @@
 // Every signal whose default action would end the process (HUP, INT, QUIT,
 // PIPE, ALRM, TERM, USR1, USR2, VTALRM, PROF, XCPU, XFSZ, POLL, PWR,
 // STKFLT and the real-time signals) ends the show through its own way out
-// instead: pc::request_break(n), after which the program's outputs are
+// instead: machine::request_break(n), after which the program's outputs are
 // dropped and the exit status is 128 + n.  A signal that was ignored when
 // the program started (nohup's HUP, say) stays ignored.  The handlers are
 // installed without SA_RESTART, so a blocking call in the thread that takes

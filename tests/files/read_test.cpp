@@ -39,7 +39,7 @@ TEST(ReadFile, RegularFilesOnlyWithTheReasonInTheLine) {
       alarm(10);
       std::vector<uint8_t> bytes;
       std::string error;
-      bool ok = pc::read_file(c.path, 65536, bytes, error);
+      bool ok = files::read_file(c.path, 65536, bytes, error);
       std::string line = ok ? std::string(bytes.begin(), bytes.end()) : "error: " + error;
       ssize_t n = write(channel[1], line.data(), line.size());
       _exit(n == ssize_t(line.size()) ? 0 : 1);

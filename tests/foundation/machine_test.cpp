@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 namespace {
 
 class Machine : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     pc::set_event_hook(nullptr);
   }
   static std::string row(int r) {
@@ -70,17 +70,17 @@ TEST_F(Machine, ModeSetsClearTheMemoryAsTheBiosDoes) {
 }
 
 TEST_F(Machine, KeysComeOutAsDosGivesThem) {
-  pc::press_key('q');
-  pc::press_extended_key(0x3B);  // F1
+  machine::press_key('q');
+  machine::press_extended_key(0x3B);  // F1
   EXPECT_EQ(dos_key_waiting(), 1);
   EXPECT_EQ(dos_read_key(), 'q');
   EXPECT_EQ(dos_read_key(), 0);
   EXPECT_EQ(dos_read_key(), 0x3B);
   EXPECT_EQ(dos_key_waiting(), 0);
-  pc::request_break(15);
+  machine::request_break(15);
   EXPECT_EQ(dos_key_waiting(), 1);
   EXPECT_EQ(dos_read_key(), 27);
-  EXPECT_EQ(pc::break_reason(), 15);
+  EXPECT_EQ(machine::break_reason(), 15);
 }
 
 TEST_F(Machine, TimerDivisorZeroMeansSixtyFiveThousand) {
@@ -108,18 +108,18 @@ TEST_F(Machine, InterruptsWaitForTheFlagAndForTheAcknowledge) {
   EXPECT_EQ(dos_get_vector(8), counting_handler);
   interrupts_off();
   interrupts_off();  // clearing a clear flag changes nothing
-  pc::raise_timer_interrupt();
+  machine::raise_timer_interrupt();
   EXPECT_EQ(handler_runs, 0);
   interrupts_on();
   EXPECT_EQ(handler_runs, 1);
 
   acknowledge = false;  // a handler that forgets the end of interrupt
-  pc::raise_timer_interrupt();
-  pc::raise_timer_interrupt();
+  machine::raise_timer_interrupt();
+  machine::raise_timer_interrupt();
   EXPECT_EQ(handler_runs, 2);
   acknowledge = true;
   port_out(0x20, 0x20);
-  pc::raise_timer_interrupt();  // the controller is free again
+  machine::raise_timer_interrupt();  // the controller is free again
   EXPECT_EQ(handler_runs, 3);
 }
 

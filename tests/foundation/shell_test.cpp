@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "effects/tunnel.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "music/replay.h"
 #include "screen/text_screen.h"
 #include "shell/entry.h"
@@ -22,8 +22,8 @@ namespace {
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     pc::set_event_hook(nullptr);
     fakes::reset();
     sound_choice = 2;
@@ -87,14 +87,14 @@ TEST_F(Shell, MenuKeysDecideOrAskAgain) {
       {{255}, -49, 1},    {{0}, -48, 1},
   };
   for (const Case& c : cases) {
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     int prints = 0;
     pc::set_event_hook([&](pc::Event e) {
       if (e == pc::Event::Settled) ++prints;
       if (e == pc::Event::NoKeyToRead) FAIL() << "the menu wanted another key";
     });
-    for (uint8_t k : c.keys) pc::press_key(k);
+    for (uint8_t k : c.keys) machine::press_key(k);
     sound_choice = 2;
     run_menu();
     EXPECT_EQ(sound_choice, c.choice) << "first key " << int(c.keys[0]);
@@ -103,7 +103,7 @@ TEST_F(Shell, MenuKeysDecideOrAskAgain) {
 }
 
 TEST_F(Shell, MenuPageShowsTheStoredTexts) {
-  pc::press_key('1');
+  machine::press_key('1');
   run_menu();
   auto row = [](int r) {
     std::string s;
@@ -153,8 +153,8 @@ TEST_F(Shell, StartAndStopTimerProgramTheTimerAndTheVector) {
 
 TEST_F(Shell, InFourTicksTheOldHandlerRunsOnceAndThreeTicksAcknowledge) {
   for (int sound : {0, 1}) {
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     fakes::reset();
     tick_count = 0;
     previous_calls = 0;
@@ -165,7 +165,7 @@ TEST_F(Shell, InFourTicksTheOldHandlerRunsOnceAndThreeTicksAcknowledge) {
     for (int tick = 1; tick <= 8; ++tick) {
       pc::clear_port_log();
       int before = previous_calls;
-      pc::raise_timer_interrupt();
+      machine::raise_timer_interrupt();
       size_t n;
       const pc::PortWrite* w = pc::port_log(n);
       EXPECT_EQ(tick_count, tick);
@@ -187,7 +187,7 @@ TEST_F(Shell, TheBiosHandlerKeepsTheClockAtItsOwnRate) {
   sound_choice = 0;
   start_timer();
   uint32_t before = pc::bios_tick_count();
-  for (int i = 0; i < 40; ++i) pc::raise_timer_interrupt();
+  for (int i = 0; i < 40; ++i) machine::raise_timer_interrupt();
   EXPECT_EQ(pc::bios_tick_count() - before, 10u);
   stop_timer();
 }
@@ -205,7 +205,7 @@ TEST_F(Shell, MusicLoopSendsPositionThreeBackToZero) {
   start_timer();
   EXPECT_EQ(last_order, 666);
   for (size_t i = 0; i < std::size(replay_leaves); ++i) {
-    for (int t = 0; t < 4; ++t) pc::raise_timer_interrupt();
+    for (int t = 0; t < 4; ++t) machine::raise_timer_interrupt();
     EXPECT_EQ(order_index, expected_after[i]) << "replay tick " << i;
     EXPECT_EQ(last_order, expected_last[i]) << "replay tick " << i;
   }
@@ -219,7 +219,7 @@ TEST_F(Shell, WithoutSoundTheMusicLoopNeverRuns) {
   order_index = 3;
   start_timer();
   for (int t = 1; t <= 8; ++t) {
-    pc::raise_timer_interrupt();
+    machine::raise_timer_interrupt();
     EXPECT_EQ(order_index, 3) << "tick " << t;
     EXPECT_EQ(last_order, 666) << "tick " << t;
   }
@@ -236,7 +236,7 @@ TEST_F(Shell, EveryFrameOnceAndInOrderAfterADelay) {
   fakes::on_frame = [](int16_t f) {
     if (f == 0) EffectMode = 3;
     if (f == 2)  // a slow scene: nine ticks arrive while it works
-      for (int i = 0; i < 9; ++i) pc::raise_timer_interrupt();
+      for (int i = 0; i < 9; ++i) machine::raise_timer_interrupt();
     if (f == 7) quit_flag = 1;
   };
   main_loop();
@@ -341,9 +341,9 @@ TEST_F(Shell, EscEndsTheShowAfterThePassAndOtherKeysDoNothing) {
   sound_choice = 0;
   start_timer();
   fakes::on_frame = [](int16_t f) {
-    if (f == 1) pc::press_key('x');
-    if (f == 2) pc::press_extended_key(0x48);  // up: 0 then 48h
-    if (f == 3) pc::press_key(27);
+    if (f == 1) machine::press_key('x');
+    if (f == 2) machine::press_extended_key(0x48);  // up: 0 then 48h
+    if (f == 3) machine::press_key(27);
     if (f == 50) quit_flag = 1;  // not reached
   };
   main_loop();
@@ -356,12 +356,12 @@ TEST_F(Shell, EscEndsTheShowAfterThePassAndOtherKeysDoNothing) {
 
 TEST_F(Shell, APassWithoutANewTickOnlyTestsTheKeyboard) {
   // Real time: a tick arrives at every second key test only.
-  pc::set_virtual_clock(false);
+  machine::set_virtual_clock(false);
   sound_choice = 0;
   start_timer();
   int key_tests = 0;
   pc::set_event_hook([&](pc::Event e) {
-    if (e == pc::Event::Settled && ++key_tests % 2 == 1) pc::raise_timer_interrupt();
+    if (e == pc::Event::Settled && ++key_tests % 2 == 1) machine::raise_timer_interrupt();
   });
   fakes::on_frame = [](int16_t f) {
     if (f == 0) EffectMode = 3;
@@ -382,7 +382,7 @@ TEST_F(Shell, TicksCountedPastTheLastFrameAreStillProcessed) {
   fakes::on_frame = [](int16_t f) {
     if (f == 5) {
       quit_flag = 1;
-      for (int i = 0; i < 8; ++i) pc::raise_timer_interrupt();
+      for (int i = 0; i < 8; ++i) machine::raise_timer_interrupt();
     }
   };
   main_loop();

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 namespace {
 
 class TextPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::power_on();
+    machine::power_on();
     std::memset(video_memory, 0x11, VideoMemorySize);
     for (uint16_t i = 0; i < CanvasCells; ++i) EffectCanvas[i] = uint8_t(i * 7 + 1);
   }

@@ -29,8 +29,8 @@ const std::vector<video::Screen>& show_frames() {
   bool running = false;
   uint64_t start = 0;
   int delivered = -1;
-  pc::power_on();
-  pc::set_virtual_clock(true);
+  machine::power_on();
+  machine::set_virtual_clock(true);
   pc::set_event_hook([&](pc::Event e) {
     if (e == pc::Event::TimerStarted) {
       running = true;
@@ -49,7 +49,7 @@ const std::vector<video::Screen>& show_frames() {
   const char* argv[] = {"LUMOTUURI.EXE", "n"};
   program_entry(2, argv);
   pc::set_event_hook(nullptr);
-  pc::set_virtual_clock(false);
+  machine::set_virtual_clock(false);
   return frames;
 }
 

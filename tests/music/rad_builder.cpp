@@ -1,7 +1,7 @@
 // rad_builder.cpp - assembling test tunes and recording the chip.
 #include "rad_builder.h"
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "music/replay.h"
 #include "music/tune.h"
 
@@ -54,7 +54,7 @@ std::vector<uint8_t> build(const Tune& tune) {
 
 std::vector<Write>& record_chip() {
   static std::vector<Write> writes;
-  pc::power_on();
+  machine::power_on();
   writes.clear();
   pc::set_opl_write_hook([](uint8_t reg, uint8_t value) { writes.push_back({reg, value}); });
   return writes;

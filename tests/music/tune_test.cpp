@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "music/opl.h"
 #include "music/replay.h"
 #include "rad_builder.h"

@@ -10,7 +10,7 @@
 
 #include "devices/sound/output_stage.h"
 #include "devices/sound/tick_clock.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "measure.h"
 #include "program/sound/dro.h"
 #include "program/sound/recorder.h"
@@ -83,7 +83,7 @@ class RecorderOnTheMachine : public testing::TestWithParam<uint64_t> {};
 // raised as the headless frontend raises them.
 TEST_P(RecorderOnTheMachine, AHandlersWriteSoundsAtItsTick) {
   uint64_t n = GetParam();
-  pc::power_on();
+  machine::power_on();
   audio::Recorder recorder;
   recorder.attach();
   handler_ticks = 0;
@@ -92,7 +92,7 @@ TEST_P(RecorderOnTheMachine, AHandlersWriteSoundsAtItsTick) {
   port_out(0x43, 0x36);  // channel 0, low then high byte
   port_out(0x40, 0x00);
   port_out(0x40, 0x40);  // divisor 4000h
-  for (uint64_t i = 0; i < n + 10; ++i) pc::raise_timer_interrupt();
+  for (uint64_t i = 0; i < n + 10; ++i) machine::raise_timer_interrupt();
   recorder.finish();
   recorder.detach();
   dos_set_vector(8, pc::bios_timer_handler());

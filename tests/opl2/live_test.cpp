@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/sound/live_output.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::string machine_on_disk_device(const char* name, InterruptHandler handler) {
   std::string file = (std::filesystem::temp_directory_path() / name).string();
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  pc::power_on();
+  machine::power_on();
   dos_set_vector(8, handler);
   port_out(0x43, 0x36);
   port_out(0x40, 0x00);

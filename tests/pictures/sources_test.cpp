@@ -8,7 +8,7 @@
 
 #include "cga_image.h"
 #include "item_source.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "picture.h"
 #include "pictures.h"
 #include "screen/cga.h"
@@ -112,7 +112,7 @@ TEST(CgaPictureSource, EmbeddedStreamShowsThePngExactly) {
   std::vector<uint8_t> stream(CgaPicture, CgaPicture + CgaPictureLength);
   EXPECT_EQ(cgapic::decode_runs(stream).size(), cgapic::ImageBytes);
   // The toolkit's decoder writes the picture and leaves the tail alone.
-  pc::power_on();
+  machine::power_on();
   std::memset(video_memory, 0xA5, VideoMemorySize);
   decode_cga_picture(CgaPicture, CgaPictureLength);
   for (size_t i = 0; i < VideoMemorySize; ++i) {

@@ -27,7 +27,7 @@
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/files/image_io.h"
 #include "shell/entry.h"
 
@@ -77,8 +77,8 @@ const std::map<int64_t, video::Screen>& pass_pictures() {
   if (!passes.empty()) return passes;
   bool running = false;
   uint64_t start = 0;
-  pc::power_on();
-  pc::set_virtual_clock(true);
+  machine::power_on();
+  machine::set_virtual_clock(true);
   pc::set_event_hook([&](pc::Event e) {
     if (e == pc::Event::TimerStarted) {
       running = true;
@@ -92,7 +92,7 @@ const std::map<int64_t, video::Screen>& pass_pictures() {
   const char* argv[] = {"LUMOTUURI.EXE", "a"};
   program_entry(2, argv);
   pc::set_event_hook(nullptr);
-  pc::set_virtual_clock(false);
+  machine::set_virtual_clock(false);
   return passes;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "screen/text_screen.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr uint8_t Untouched = 0xEE;  // band and memory bytes nobody wrote
 class BlockWords : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::power_on();
+    machine::power_on();
     for (uint32_t i = 0; i < VideoMemorySize; ++i) video_memory[i] = uint8_t(i * 13 + 5);
     std::memset(WordBand, Untouched, sizeof WordBand);
   }

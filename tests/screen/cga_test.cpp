@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class Cga : public ::testing::Test {
  protected:
   uint8_t expected[VideoMemorySize];
   void SetUp() override {
-    pc::power_on();
+    machine::power_on();
     std::memset(video_memory, Before, VideoMemorySize);
     std::memset(expected, Before, sizeof expected);
   }

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "screen/text_screen.h"
 #include "shell/random.h"
 
@@ -19,7 +19,7 @@ class Sparkle : public ::testing::Test {
   uint8_t before[VideoMemorySize];
 
   void SetUp() override {
-    pc::power_on();
+    machine::power_on();
     for (uint32_t i = 0; i < VideoMemorySize; ++i) video_memory[i] = 0x11;
     for (uint16_t i = 0; i < TextPageBytes; ++i) ShadowPage[i] = uint8_t(i * 7 + i / 160);
     std::memcpy(before, video_memory, sizeof before);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devices/opl2/opl2.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/sound/recorder.h"
 #include "tests/music/player_state.h"
 #include "tests/music/rad_builder.h"
@@ -50,8 +50,8 @@ Played play(const std::vector<uint8_t>& tune, const char* name, int seconds) {
     f.write(reinterpret_cast<const char*>(tune.data()), std::streamsize(tune.size()));
   }
   radtest::reset_player();
-  pc::power_on();
-  pc::set_virtual_clock(true);
+  machine::power_on();
+  machine::set_virtual_clock(true);
   std::vector<uint8_t> bytes;
   std::string error;
   EXPECT_TRUE(frontend::load_tune_file(path, bytes, error)) << error;
@@ -62,17 +62,17 @@ Played play(const std::vector<uint8_t>& tune, const char* name, int seconds) {
     sound.on_write(reg, value);
     if (reg == 0xB0 && (value & 0x20)) p.key_ons.push_back(sound.samples().size());
   });
-  pc::set_timer_interrupt_hook([&] {
-    p.divisors.insert(pc::timer_divisor());
-    sound.on_tick(pc::timer_divisor());
+  pc::set_tick_hook([&](uint32_t divisor) {
+    p.divisors.insert(divisor);
+    sound.on_tick(divisor);
   });
   uint64_t before = pc::timer_interrupts();
   frontend::tune_player_program(seconds);
   p.ticks = pc::timer_interrupts() - before;
   sound.finish();
   pc::set_opl_write_hook(nullptr);
-  pc::set_timer_interrupt_hook(nullptr);
-  pc::set_virtual_clock(false);
+  pc::set_tick_hook(nullptr);
+  machine::set_virtual_clock(false);
 
   for (int x = 0; x < 80; ++x) p.status += char(video_memory[2 * x]);
   p.status.erase(p.status.find_last_not_of(' ') + 1);

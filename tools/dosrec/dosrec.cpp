@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   if (r.at != r.bytes.size()) return fail("bytes after the end record", r.at);
 
   std::string error;
-  if (!hashes_path.empty() && !pc::write_file(hashes_path, hashes.data(), hashes.size(), error)) {
+  if (!hashes_path.empty() &&
+      !files::write_file(hashes_path, hashes.data(), hashes.size(), error)) {
     std::fprintf(stderr, "dosrec: %s\n", error.c_str());
     return 2;
   }

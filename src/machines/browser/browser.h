@@ -1,4 +1,5 @@
-// browser.h - the browser machine as its own parts and its exports see it.
+// browser.h - the browser machine as its own parts and its exports see it:
+// the emulated PC of devices/pc/pc.h, paced by the page.
 //
 // The show runs in a single-threaded WebAssembly module.  Nothing
 // interrupts it: the timer interrupt is raised by the machine itself at the
@@ -21,11 +22,6 @@
 #include "devices/video/screen.h"
 
 namespace browser {
-
-// Video modes the adapter shows.
-constexpr uint8_t ModeText = 3;
-constexpr uint8_t ModeCga4 = 4;
-constexpr uint8_t ModeCga6 = 6;
 
 // Why the machine idles (the argument of the page's idle import).
 enum class Idle : int32_t {

@@ -1,13 +1,7 @@
-// sound.h - the browser machine's sound card: the OPL2 chip behind ports
-// 388h/389h, its samples placed on the chip's sample grid by the timer
-// ticks, through the card's output stage, into a queue the page drains.
-//
-// Timing is the host recorder's: every IRQ 0 ends a period of divisor
-// timer cycles, and at each one the samples up to the start of the new
-// period are generated first, so the writes the handler then makes sound
-// from the sample that belongs to their tick; writes before the first tick
-// sound from sample 0.  So the same writes and ticks give the same samples
-// as the host's --wav, however the page paces them.
+// sound.h - the browser machine's sound: the emulated PC's sound card
+// (devices/sound/sound_card.h) pushing its samples into a queue the page
+// drains.  The same writes and ticks give the same samples as the host's
+// --wav, however the page paces them.
 #pragma once
 
 #include <cstddef>

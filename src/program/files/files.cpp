@@ -9,7 +9,7 @@
 
 #include "program/files/output.h"
 
-namespace pc {
+namespace files {
 
 bool write_file(const std::string& path, const void* bytes, size_t size, std::string& error) {
   files::Output out;
@@ -66,4 +66,4 @@ bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out,
   return true;
 }
 
-}  // namespace pc
+}  // namespace files

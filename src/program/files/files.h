@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace files {
 
 // Writes size bytes to path, replacing what was there only once all of it
 // is written.  False with a one-line reason in error ("cannot write PATH:
@@ -26,4 +26,4 @@ bool write_file(const std::string& path, const void* bytes, size_t size, std::st
 bool read_file(const std::string& path, size_t limit, std::vector<uint8_t>& out,
                std::string& error);
 
-}  // namespace pc
+}  // namespace files

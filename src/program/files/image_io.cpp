@@ -56,7 +56,7 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  return pc::write_file(path, png.data(), png.size(), error);
+  return files::write_file(path, png.data(), png.size(), error);
 }
 
 namespace {
@@ -109,7 +109,7 @@ bool write_png(const std::string& path, const Frame& frame, std::string& error) 
     error = "cannot write " + path + ": " + (error.empty() ? "no PNG made" : error);
     return false;
   }
-  return pc::write_file(path, png.data(), png.size(), error);
+  return files::write_file(path, png.data(), png.size(), error);
 }
 
 // Lets libpng convert whatever the file holds to 8-bit RGB and unpacks it

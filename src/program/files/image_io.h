@@ -16,7 +16,7 @@ bool encode_png(const uint32_t* pixels, int width, int height, std::vector<uint8
                 std::string& error);
 
 // Writes a frame (or any 0x00RRGGBB image) as an 8-bit RGB PNG, replacing
-// what was at path only once it is whole (pc::write_file).  On failure
+// what was at path only once it is whole (files::write_file).  On failure
 // returns false and puts a one-line reason into error.
 bool write_png(const std::string& path, const uint32_t* pixels, int width, int height,
                std::string& error);

@@ -18,7 +18,7 @@
 
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/files/image_io.h"
 #include "program/files/output.h"
 #include "program/headless/video_export.h"
@@ -35,7 +35,7 @@ double show_seconds(uint64_t ticks) { return double(ticks) * 16384.0 / pc::PitCl
 
 // True once a signal has asked the run to end (the break of --until is no
 // signal, and 0 here).
-bool signalled() { return pc::break_reason() != 0; }
+bool signalled() { return machine::break_reason() != 0; }
 
 // Prints the one line for a failed output.
 void report(const std::string& error) { std::fprintf(stderr, "lumotuuri: %s\n", error.c_str()); }
@@ -142,7 +142,7 @@ class Recorder {
   void check(bool written) {
     if (written) return;
     write_failed_ = true;
-    pc::request_break(0);
+    machine::request_break(0);
   }
 
   // A pass has ended; the last tick it processed is the last one raised.
@@ -161,8 +161,8 @@ class Recorder {
     take_shot(frame, screen);
     auto keys = keys_.equal_range(frame);
     for (auto k = keys.first; k != keys.second; ++k)
-      for (uint8_t b : k->second) pc::press_key(b);
-    if (frame == options_.until) pc::request_break(0);
+      for (uint8_t b : k->second) machine::press_key(b);
+    if (frame == options_.until) machine::request_break(0);
   }
 
   // The PNG file of frame's picture: 720 x 400 with its pixels' shape, or
@@ -225,8 +225,8 @@ class Recorder {
 // that fails or is ended by a signal leaves every target as it was.
 int run_headless(const Options& options) {
   if (!options.record_path.empty()) return record_video(options);
-  pc::power_on();
-  pc::set_virtual_clock(true);
+  machine::power_on();
+  machine::set_virtual_clock(true);
   Recorder recorder(options);
   std::string error;
   if (!recorder.open_outputs(error)) {
@@ -239,7 +239,7 @@ int run_headless(const Options& options) {
   if (!tune) pc::set_event_hook([&recorder](pc::Event e) { recorder.on_event(e); });
   for (const ScriptedKey& k : options.keys)
     if (k.frame == MenuKeys)
-      for (uint8_t b : k.bytes) pc::press_key(b);
+      for (uint8_t b : k.bytes) machine::press_key(b);
   bool sound = !options.wav_path.empty() || !options.dro_path.empty();
   std::unique_ptr<audio::Recorder> recorder_of_sound;
   if (sound) {
@@ -256,7 +256,7 @@ int run_headless(const Options& options) {
     program_entry(int(argv.size()), argv.data());
   }
   pc::set_event_hook(nullptr);
-  if (signalled()) return 128 + pc::break_reason();  // the outputs go with the recorder
+  if (signalled()) return 128 + machine::break_reason();  // the outputs go with the recorder
 
   // After a failed write the commit below reports that output; the shots
   // that the shortened run did not reach are no news.
@@ -274,7 +274,7 @@ int run_headless(const Options& options) {
     if (ok && !options.wav_path.empty()) {
       std::vector<uint8_t> file;
       if (!recorder_of_sound->wav_file(uint32_t(options.wav_rate), file, error, signalled)) {
-        if (signalled()) return 128 + pc::break_reason();
+        if (signalled()) return 128 + machine::break_reason();
         report("cannot write " + options.wav_path + ": " + error);
         ok = false;
       }
@@ -285,7 +285,7 @@ int run_headless(const Options& options) {
       recorder.dro().write(file.data(), file.size());
     }
   }
-  if (signalled()) return 128 + pc::break_reason();
+  if (signalled()) return 128 + machine::break_reason();
   if (!ok) return 1;
   std::vector<files::Output*> all = recorder.outputs();
   if (!files::commit_all(all.data(), all.size(), error)) {

@@ -21,7 +21,7 @@
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/files/output.h"
 #include "program/headless/encoder.h"
 #include "program/headless/video_timing.h"
@@ -59,12 +59,12 @@ class ShowRun {
   // Powers the machine on, attaches `sound` (may be null) and runs the
   // program to its end.
   void run(audio::Recorder* sound) {
-    pc::power_on();
-    pc::set_virtual_clock(true);
+    machine::power_on();
+    machine::set_virtual_clock(true);
     pc::set_event_hook([this](pc::Event e) { on_event(e); });
     for (const ScriptedKey& k : options_.keys)
       if (k.frame == MenuKeys)
-        for (uint8_t b : k.bytes) pc::press_key(b);
+        for (uint8_t b : k.bytes) machine::press_key(b);
     if (sound) sound->attach();
     std::vector<const char*> argv{"LUMOTUURI.EXE"};
     for (const std::string& a : options_.program_args) argv.push_back(a.c_str());
@@ -116,7 +116,7 @@ class ShowRun {
         break;
       case pc::Event::NoKeyToRead:
         starved_ = true;
-        pc::request_break(0);
+        machine::request_break(0);
         break;
     }
   }
@@ -129,8 +129,8 @@ class ShowRun {
     delivered_ = frame;
     auto keys = keys_.equal_range(frame);
     for (auto k = keys.first; k != keys.second; ++k)
-      for (uint8_t b : k->second) pc::press_key(b);
-    if (frame == options_.until) pc::request_break(0);
+      for (uint8_t b : k->second) machine::press_key(b);
+    if (frame == options_.until) machine::request_break(0);
   }
 
   const Options& options_;
@@ -163,7 +163,7 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
   sound->set_volume(o.volume);
   ShowRun run(o, [](int64_t, const video::Screen&) {});
   run.run(sound.get());
-  if (run.starved() || pc::break_reason() || run.interrupts_before_timer() != 0) _exit(1);
+  if (run.starved() || machine::break_reason() || run.interrupts_before_timer() != 0) _exit(1);
   std::string clipping =
       audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
   if (!clipping.empty()) std::fprintf(stderr, "lumotuuri: %s\n", clipping.c_str());
@@ -264,7 +264,7 @@ class FrameStream {
   // Emits every frame that shows a pass before n: the held picture.
   void emit_below(int64_t n) {
     while (next_ < count_ && pass_shown(span_, rate_, next_) < n) {
-      if (failed_ || pc::break_reason()) return;
+      if (failed_ || machine::break_reason()) return;
       if (held_pass_ < 0) return;  // nothing to show yet (cannot happen after the timer starts)
       bool fresh = draw_held();
       if (gentle_ && (fresh || !gentle_->settled()))
@@ -275,7 +275,7 @@ class FrameStream {
       if (!(give_ ? give_all(fd_, shown.data(), shown.size() * 4)
                   : write_all(fd_, shown.data(), shown.size() * 4))) {
         failed_ = true;
-        pc::request_break(0);  // the encoder is gone: end the show
+        machine::request_break(0);  // the encoder is gone: end the show
         return;
       }
       ++next_;
@@ -382,7 +382,7 @@ volatile sig_atomic_t encoder_pid = 0, sound_pid_for_signal = 0;
 // INT, TERM and HUP while recording: the show's own way out as always, and
 // both children told to end (kill is async-signal-safe).
 void on_signal_while_recording(int sig) {
-  pc::request_break(sig);
+  machine::request_break(sig);
   if (encoder_pid > 0) kill(pid_t(encoder_pid), SIGTERM);
   if (sound_pid_for_signal > 0) kill(pid_t(sound_pid_for_signal), SIGTERM);
 }
@@ -456,7 +456,7 @@ int record_video(const Options& o) {
     close(sound_pipe[0]);
     wait_child(sound_pid);
     out.abandon();
-    if (int sig = pc::break_reason()) {  // a signal before the sound was ready
+    if (int sig = machine::break_reason()) {  // a signal before the sound was ready
       std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig,
                    target.c_str());
       return 128 + sig;
@@ -484,11 +484,12 @@ int record_video(const Options& o) {
   FrameStream frames(o, width, height, encoder.video_fd, target);
   ShowRun run(o, [&frames](int64_t n, const video::Screen& s) { frames.pass(n, s); });
   run.run(nullptr);
-  if (!frames.failed() && !pc::break_reason() && !run.starved()) frames.finish(o, run.last_pass());
+  if (!frames.failed() && !machine::break_reason() && !run.starved())
+    frames.finish(o, run.last_pass());
 
-  bool stop = frames.failed() || run.starved() || pc::break_reason() != 0;
-  int encoded = finish_encoder(encoder, [&] { return stop || pc::break_reason() != 0; });
-  if (stop || pc::break_reason() || encoded != 0) kill(sound_pid, SIGTERM);
+  bool stop = frames.failed() || run.starved() || machine::break_reason() != 0;
+  int encoded = finish_encoder(encoder, [&] { return stop || machine::break_reason() != 0; });
+  if (stop || machine::break_reason() || encoded != 0) kill(sound_pid, SIGTERM);
   int sounded = wait_child(sound_pid);
   encoder_pid = 0;
   sound_pid_for_signal = 0;
@@ -497,7 +498,7 @@ int record_video(const Options& o) {
 
   if (isatty(STDERR_FILENO) == 1)
     std::fputs("\r\033[K", stderr);  // no progress line under the last word
-  if (int sig = pc::break_reason()) {
+  if (int sig = machine::break_reason()) {
     out.abandon();
     std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
     return 128 + sig;

@@ -73,7 +73,7 @@ std::vector<uint8_t> dro_bytes(const DroLog& log, uint64_t length_ms) {
 
 bool write_dro(const std::string& path, const DroLog& log, uint64_t length_ms, std::string& error) {
   std::vector<uint8_t> b = dro_bytes(log, length_ms);
-  return pc::write_file(path, b.data(), b.size(), error);
+  return files::write_file(path, b.data(), b.size(), error);
 }
 
 }  // namespace audio

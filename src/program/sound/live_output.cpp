@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "machines/pc/pc.h"
+#include "devices/pc/pc.h"
+#include "machines/linux/machine.h"
 
 #ifdef LUMO_HAVE_SDL2
 #include <SDL.h>
@@ -31,18 +32,18 @@ int64_t now_ns() {
 LiveOutput::~LiveOutput() { close(); }
 
 void LiveOutput::set_volume(int percent) {
-  std::lock_guard<std::mutex> g(chip_lock_);
-  volume_.percent = percent;
+  std::lock_guard<std::mutex> g(card_lock_);
+  card_.set_volume(percent);
 }
 
 uint64_t LiveOutput::clipped() {
-  std::lock_guard<std::mutex> g(chip_lock_);
-  return volume_.clipped;
+  std::lock_guard<std::mutex> g(card_lock_);
+  return card_.clipped();
 }
 
 uint64_t LiveOutput::chip_samples() {
-  std::lock_guard<std::mutex> g(chip_lock_);
-  return chip_samples_;
+  std::lock_guard<std::mutex> g(card_lock_);
+  return card_.generated();
 }
 
 #ifdef LUMO_HAVE_SDL2
@@ -124,13 +125,9 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
     return false;
   }
   {
-    std::lock_guard<std::mutex> g(chip_lock_);
-    opl2::reset(chip_);
-    stage_ = OutputStage{};
-    volume_.clipped = 0;
-    chip_samples_ = 0;
+    std::lock_guard<std::mutex> g(card_lock_);
+    card_.reset();
   }
-  clock_ = TickClock{};
   device_ = id;
   pc::set_opl_write_hook([this](uint8_t reg, uint8_t value) { on_write(reg, value); });
   return true;
@@ -153,7 +150,7 @@ void LiveOutput::close() {
   }
   resampler_.close();
   if (fallback_thread_) {
-    pc::stop_timer_thread();
+    machine::stop_timer_thread();
     fallback_thread_ = false;
   }
   started_ = false;
@@ -173,7 +170,7 @@ bool LiveOutput::open(const std::string&, std::string& error) {
 }
 void LiveOutput::start() {}
 void LiveOutput::close() {
-  if (fallback_thread_) pc::stop_timer_thread();
+  if (fallback_thread_) machine::stop_timer_thread();
   fallback_thread_ = false;
 }
 
@@ -187,7 +184,7 @@ bool LiveOutput::poll() {
   if (since < DeviceTimeoutNs) return true;
   failed_ = true;  // the callback, should it come back, now only plays silence
   std::fprintf(stderr, "lumotuuri: the sound device stopped; the show goes on without sound\n");
-  pc::start_timer_thread();
+  machine::start_timer_thread();
   fallback_thread_ = true;
   return false;
 }
@@ -236,38 +233,36 @@ void LiveOutput::fill_device(float* out, std::size_t frames) {
   busy_ns_.fetch_add(now_ns() - begin);
 }
 
-// Input for the converter: chip samples up to the next tick (or a chunk),
-// raising IRQ 0 whenever the chip reaches the sample where a timer period
-// ends.  The chip's lock is not held while the handler runs: its writes
-// take it themselves.
+// Input for the converter: the card's samples up to the next tick (or a
+// chunk), raising IRQ 0 whenever the card reaches the sample where a timer
+// period ends.  The card's lock is not held while the handler runs: its
+// writes take it themselves.
 std::size_t LiveOutput::fill_chip(float* buffer, std::size_t max) {
   for (;;) {
-    uint64_t tick_at = clock_.sample_after(pc::timer_divisor());
     std::size_t n;
     {
-      std::lock_guard<std::mutex> g(chip_lock_);
-      uint64_t ahead = tick_at > chip_samples_ ? tick_at - chip_samples_ : 0;
+      std::lock_guard<std::mutex> g(card_lock_);
+      uint64_t tick_at = card_.next_tick_sample(pc::timer_divisor());
+      uint64_t ahead = tick_at > card_.generated() ? tick_at - card_.generated() : 0;
       n = std::size_t(ahead < max ? ahead : max);
       if (n > ChipChunk) n = ChipChunk;
       if (n > 0) {
         int16_t s[ChipChunk];
-        opl2::generate(chip_, s, n);
-        stage_.run(s, n);
-        volume_.run(s, n);
-        chip_samples_ += n;
+        card_.generate(s, n);
         for (std::size_t i = 0; i < n; ++i) buffer[i] = float(s[i]) * (1.0f / 32768.0f);
+      } else {
+        card_.tick(pc::timer_divisor());
       }
     }
     if (n > 0) return n;
-    clock_.tick(pc::timer_divisor());
     ticks_.fetch_add(1);
-    pc::raise_timer_interrupt();
+    machine::raise_timer_interrupt();
   }
 }
 
 void LiveOutput::on_write(uint8_t reg, uint8_t value) {
-  std::lock_guard<std::mutex> g(chip_lock_);
-  opl2::write(chip_, reg, value);
+  std::lock_guard<std::mutex> g(card_lock_);
+  card_.write(reg, value);
 }
 
 }  // namespace audio

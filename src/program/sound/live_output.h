@@ -4,14 +4,14 @@
 //   audio::LiveOutput sound;
 //   std::string error;
 //   if (sound.open(error)) sound.start();          // ticks now come from the device
-//   else { warn(error); pc::start_timer_thread(); } // silent, on a plain clock
+//   else { warn(error); machine::start_timer_thread(); } // silent, on a plain clock
 //   ... while the show runs: sound.poll() every frame or so ...
 //   sound.close();                                  // after the program has returned
 //
-// Timing: the device asks for samples; the callback generates the chip's
-// samples and, at the chip sample where each timer period ends (exact
-// integer positions, divisor / 1193182 s apart at pc::timer_divisor()),
-// raises IRQ 0 on the audio thread.  The handler's register writes
+// Timing: the device asks for samples; the callback pulls them from the
+// sound card (devices/sound/sound_card.h) and, at the chip sample where each
+// timer period ends (exact integer positions, divisor / 1193182 s apart at
+// pc::timer_divisor()), raises IRQ 0 on the audio thread.  The handler's register writes
 // therefore land on the sample of their tick, whatever the buffer size, and
 // music and picture share one clock for the whole show.  The delay from a
 // tick to its sound is the device's buffer plus the converter's look-ahead
@@ -19,7 +19,7 @@
 //
 // A device that stops calling for samples (unplugged, a failed server) is
 // noticed by poll(): it prints one warning line, hands the ticks to
-// pc::start_timer_thread(), and the show goes on silently.
+// machine::start_timer_thread(), and the show goes on silently.
 #pragma once
 
 #include <atomic>
@@ -28,10 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/opl2/opl2.h"
-#include "devices/sound/output_stage.h"
-#include "devices/sound/tick_clock.h"
-#include "devices/sound/volume.h"
+#include "devices/sound/sound_card.h"
 #include "program/sound/resampler.h"
 
 namespace audio {
@@ -63,11 +60,11 @@ class LiveOutput {
   uint64_t clipped();
   uint64_t chip_samples();
   // Unpauses the device: from now on its callback raises the timer
-  // interrupts.  Call instead of pc::start_timer_thread().
+  // interrupts.  Call instead of machine::start_timer_thread().
   void start();
   // Checks that the device still calls back.  When it has been silent for
   // half a second after start: prints one warning line on standard error,
-  // starts pc::start_timer_thread() and returns false (and false from then
+  // starts machine::start_timer_thread() and returns false (and false from then
   // on).  Any thread; cheap.
   bool poll();
   // Stops the device (and the fallback timer thread, if it runs) and gives
@@ -107,12 +104,8 @@ class LiveOutput {
   bool started_ = false;
   std::atomic<bool> failed_{false};
 
-  std::mutex chip_lock_;  // the chip, its output stage and the sample count
-  opl2::Chip chip_ = {};
-  OutputStage stage_;
-  Volume volume_;
-  uint64_t chip_samples_ = 0;  // samples generated
-  TickClock clock_;            // audio thread only
+  std::mutex card_lock_;  // the sound card: written on the CPU thread, pulled here
+  SoundCard card_;
   StreamResampler resampler_;
 
   std::atomic<uint64_t> ticks_{0};

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "machines/pc/pc.h"
+#include "devices/pc/pc.h"
 #include "program/files/files.h"
 #include "program/sound/resampler.h"
 #include "program/sound/wav.h"
@@ -11,53 +11,53 @@
 namespace audio {
 
 void Recorder::attach() {
+  ready();
   pc::set_opl_write_hook([this](uint8_t reg, uint8_t value) { on_write(reg, value); });
-  pc::set_timer_interrupt_hook([this] { on_tick(pc::timer_divisor()); });
+  pc::set_tick_hook([this](uint32_t divisor) { on_tick(divisor); });
 }
 
 void Recorder::detach() {
   pc::set_opl_write_hook(nullptr);
-  pc::set_timer_interrupt_hook(nullptr);
+  pc::set_tick_hook(nullptr);
 }
 
-// Generates the samples from the current end up to (not including) sample.
-void Recorder::advance_to(uint64_t sample) {
-  if (!chip_ready_) {
-    opl2::reset(chip_);
-    chip_ready_ = true;
-  }
-  if (sample <= samples_.size()) return;
-  std::size_t from = samples_.size();
-  samples_.resize(std::size_t(sample));
-  opl2::generate(chip_, samples_.data() + from, samples_.size() - from);
-  stage_.run(samples_.data() + from, samples_.size() - from);
-  volume_.run(samples_.data() + from, samples_.size() - from);
+// The card at power-on with this recorder as its sink, once.
+void Recorder::ready() {
+  if (card_ready_) return;
+  card_.reset();
+  card_.set_sink(&Recorder::keep, this);
+  card_ready_ = true;
+}
+
+void Recorder::keep(void* self, const int16_t* samples, std::size_t count) {
+  auto& kept = static_cast<Recorder*>(self)->samples_;
+  kept.insert(kept.end(), samples, samples + count);
 }
 
 void Recorder::on_tick(uint32_t divisor) {
-  clock_.tick(divisor);
+  ready();
   ++ticks_;
-  advance_to(clock_.sample());
+  card_.tick(divisor);
 }
 
 void Recorder::on_write(uint8_t reg, uint8_t value) {
-  advance_to(clock_.sample());
-  opl2::write(chip_, reg, value);
-  dro_.add(clock_.milliseconds(), reg, value);
+  ready();
+  card_.write(reg, value);
+  dro_.add(card_.tick_milliseconds(), reg, value);
 }
 
 void Recorder::finish() { finish(pc::timer_divisor()); }
 
 void Recorder::finish(uint32_t divisor) {
-  TickClock end = clock_;
-  end.tick(divisor);
-  advance_to(end.sample());
-  end_ms_ = end.milliseconds();
+  ready();
+  card_.finish(divisor);
+  end_ms_ = card_.next_tick_milliseconds(divisor);
 }
 
 void Recorder::finish_at(double seconds) {
+  ready();
   uint64_t end = uint64_t(std::llround(seconds * opl2::SampleRate));
-  advance_to(end);
+  card_.advance_to(end);
   if (samples_.size() > end) samples_.resize(std::size_t(end));
   end_ms_ = uint64_t(std::llround(seconds * 1000.0));
 }
@@ -80,12 +80,12 @@ std::vector<uint8_t> Recorder::dro_file() const { return dro_bytes(dro_, end_ms_
 bool Recorder::write_wav(const std::string& path, uint32_t rate, std::string& error) const {
   std::vector<uint8_t> file;
   if (!wav_file(rate, file, error)) return false;
-  return pc::write_file(path, file.data(), file.size(), error);
+  return files::write_file(path, file.data(), file.size(), error);
 }
 
 bool Recorder::write_dro(const std::string& path, std::string& error) const {
   std::vector<uint8_t> file = dro_file();
-  return pc::write_file(path, file.data(), file.size(), error);
+  return files::write_file(path, file.data(), file.size(), error);
 }
 
 }  // namespace audio

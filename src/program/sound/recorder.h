@@ -2,7 +2,7 @@
 // from the machine's OPL2 writes, its samples placed by the timer ticks, and
 // the results as WAV and DRO files.
 //
-//   pc::power_on();
+//   machine::power_on();
 //   audio::Recorder sound;
 //   sound.attach();                 // before the program runs
 //   ... run the program in virtual time ...
@@ -10,11 +10,8 @@
 //   sound.write_wav("show.wav", 0, error);      // 49716 Hz, or a rate in Hz
 //   sound.write_dro("show.dro", error);
 //
-// Timing: every IRQ 0 ends a period of pc::timer_divisor() timer cycles
-// (divisor / 1193182 s).  At each one the recorder first generates the
-// samples up to the start of the new tick, so the writes that the handler
-// then makes sound from exactly the sample that belongs to that tick; the
-// writes made before the first tick sound from sample 0.  The result
+// Timing is the sound card's (devices/sound/sound_card.h): every register
+// write sounds from the sample of the tick it was made in, so the result
 // depends on the write stream and the tick count alone, never on how fast
 // the machine runs: two runs give identical files.
 #pragma once
@@ -23,18 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "devices/opl2/opl2.h"
-#include "devices/sound/output_stage.h"
-#include "devices/sound/tick_clock.h"
-#include "devices/sound/volume.h"
+#include "devices/sound/sound_card.h"
 #include "program/sound/dro.h"
 
 namespace audio {
 
 class Recorder {
  public:
-  // Takes the machine's OPL2 write hook and timer interrupt hook.  CPU
-  // thread, with the clock virtual (every hook then runs on that thread).
+  // Takes the emulated PC's OPL2 write hook and tick hook.  CPU thread,
+  // with the clock virtual (every hook then runs on that thread).
   void attach();
   // Gives both hooks back (empty).
   void detach();
@@ -51,9 +45,9 @@ class Recorder {
 
   // The listener's volume in percent (0..200, 100 unless set), applied
   // after the output stage to every sample generated from now on.
-  void set_volume(int percent) { volume_.percent = percent; }
+  void set_volume(int percent) { card_.set_volume(percent); }
   // Samples that the volume had to limit to 16 bits.
-  uint64_t clipped() const { return volume_.clipped; }
+  uint64_t clipped() const { return card_.clipped(); }
 
   // The sound so far at the chip's rate, through the card's output stage
   // and the volume.
@@ -79,17 +73,15 @@ class Recorder {
   void on_write(uint8_t reg, uint8_t value);
 
  private:
-  void advance_to(uint64_t sample);
+  static void keep(void* self, const int16_t* samples, std::size_t count);
+  void ready();
 
-  opl2::Chip chip_ = {};
-  OutputStage stage_;
-  Volume volume_;
-  TickClock clock_;
+  SoundCard card_;
   DroLog dro_;
   std::vector<int16_t> samples_;
   uint64_t ticks_ = 0;
   uint64_t end_ms_ = 0;
-  bool chip_ready_ = false;
+  bool card_ready_ = false;
 };
 
 }  // namespace audio

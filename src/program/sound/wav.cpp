@@ -31,7 +31,7 @@ std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, uint32_t rat
 bool write_wav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate,
                std::string& error) {
   std::vector<uint8_t> b = wav_bytes(samples, rate);
-  return pc::write_file(path, b.data(), b.size(), error);
+  return files::write_file(path, b.data(), b.size(), error);
 }
 
 }  // namespace audio

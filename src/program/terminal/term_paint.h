@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 
 namespace frontend {
 

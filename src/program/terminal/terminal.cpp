@@ -28,7 +28,7 @@
 
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/session.h"
 #include "program/signals.h"
 #include "program/terminal/term_keys.h"
@@ -93,7 +93,7 @@ void on_signal(int sig) {
 // but not once the show is ending (term_output.h).
 TermOutput out;
 
-bool show_ending() { return pc::break_requested(); }
+bool show_ending() { return machine::break_requested(); }
 
 void write_all(const char* data, std::size_t size) { out.write(data, size); }
 void write_all(const std::string& s) { write_all(s.data(), s.size()); }
@@ -269,9 +269,9 @@ int run_terminal(const Options& options) {
   KeyDecoder keys;
   auto press = [](Key k) {
     if (k.extended)
-      pc::press_extended_key(k.code);
+      machine::press_extended_key(k.code);
     else
-      pc::press_key(k.code);
+      machine::press_key(k.code);
   };
 
   auto screen = std::make_unique<video::Screen>();
@@ -304,7 +304,7 @@ int run_terminal(const Options& options) {
       ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
       if (n > 0) keys.feed(buf, std::size_t(n), press);
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      pc::request_break(SIGHUP);  // the terminal has gone
+      machine::request_break(SIGHUP);  // the terminal has gone
     } else if (ready == 0 && keys.pending()) {
       keys.flush(press);
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "boundary/machine.h"
-#include "machines/pc/pc.h"
+#include "devices/pc/pc.h"
 #include "music/opl.h"
 #include "music/replay.h"
 #include "music/tune.h"
@@ -148,7 +148,7 @@ uint32_t tune_timer_divisor(const std::vector<uint8_t>& bytes) {
 }
 
 bool load_tune_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  if (!pc::read_file(path, MaxTuneLength, bytes, error)) return false;
+  if (!files::read_file(path, MaxTuneLength, bytes, error)) return false;
   if (bytes.empty() || bytes.size() > MaxTuneLength) {
     error = path + " is not a RAD 1.0 tune (" +
             (bytes.empty() ? std::string("empty") : std::string("larger than 64 KiB")) + ")";

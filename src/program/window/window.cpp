@@ -21,7 +21,7 @@
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
-#include "machines/pc/pc.h"
+#include "machines/linux/machine.h"
 #include "program/session.h"
 #include "program/terminal/term_keys.h"
 #include "program/terminal/term_paint.h"
@@ -226,10 +226,10 @@ void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
       if (!e.repeat) toggle_fullscreen(window);
       break;
     case WindowKey::Break:
-      pc::request_break(SIGINT);  // as Ctrl-C in a terminal
+      machine::request_break(SIGINT);  // as Ctrl-C in a terminal
       break;
-    case WindowKey::Code: pc::press_key(k.code); break;
-    case WindowKey::Extended: pc::press_extended_key(k.code); break;
+    case WindowKey::Code: machine::press_key(k.code); break;
+    case WindowKey::Extended: machine::press_extended_key(k.code); break;
     case WindowKey::None: break;
   }
 }
@@ -240,9 +240,9 @@ void text_input(const char* text, KeyDecoder& decoder) {
   if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
   auto press = [](Key k) {
     if (k.extended)
-      pc::press_extended_key(k.code);
+      machine::press_extended_key(k.code);
     else
-      pc::press_key(k.code);
+      machine::press_key(k.code);
   };
   decoder.feed(reinterpret_cast<const uint8_t*>(text), std::strlen(text), press);
   decoder.flush(press);
@@ -264,7 +264,7 @@ bool session_running = false;
 // CPU thread's wake-up events go through the same connection.)
 void on_display_lost() {
   std::fprintf(stderr, "lumotuuri: the connection to the display was lost\n");
-  pc::request_break(0);
+  machine::request_break(0);
 }
 
 void end_after_display_lost() {
@@ -371,7 +371,7 @@ int run_window(const Options& options, bool may_fall_back) {
       if (e.type == wake_event) {
         wake_posted = false;
       } else if (e.type == SDL_QUIT) {
-        pc::request_break(0);  // ends the show as Esc does
+        machine::request_break(0);  // ends the show as Esc does
       } else if (e.type == SDL_KEYDOWN) {
         key_down(e.key, v.window);
       } else if (e.type == SDL_TEXTINPUT) {

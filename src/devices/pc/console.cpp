@@ -7,9 +7,9 @@
 // D (moves), s and u (save and restore), m (colours and intensity).  Others
 // are read and ignored.  In the graphics modes output is dropped (the show
 // prints nothing there) but the cursor still moves.
-#include "machines/pc/console.h"
+#include "devices/pc/console.h"
 
-#include "machines/pc/pc.h"
+#include "devices/pc/pc.h"
 
 namespace pc {
 namespace {
