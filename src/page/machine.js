@@ -35,6 +35,7 @@ const FrameWidth = 720;
 const FrameHeight = 400;
 const ChipRate = 49716;
 const VideoMemorySize = 16384;
+const KeyNameMax = 31;  // the longest key name the module takes (lumo_key_name)
 
 class LumoMachine {
   // Instantiates module and powers the machine on.  options.virtual: one
@@ -102,6 +103,23 @@ class LumoMachine {
   memory() { return this.exports.memory.buffer; }
 
   pressKey(code) { this.exports.lumo_press_key(code); }
+  // The DOS codes of a named key (KeyboardEvent.key: 'Escape', 'PageDown',
+  // ...) from the module's key table: [code], or [0, scan] for an extended
+  // key; null for a name the table does not have.
+  keyCodes(name) {
+    if (name.length > KeyNameMax) return null;
+    const at = this.exports.lumo_key_name();
+    const bytes = new Uint8Array(this.memory(), at, KeyNameMax + 1);
+    for (let i = 0; i < name.length; ++i) {
+      const c = name.charCodeAt(i);
+      if (c >= 128) return null;
+      bytes[i] = c;
+    }
+    bytes[name.length] = 0;
+    const packed = this.exports.lumo_key_of_name();
+    if (packed < 0) return null;
+    return packed & 0x100 ? [0, packed & 0xFF] : [packed];
+  }
   grant(sample) { this.exports.lumo_grant(sample); }
 
   // 0 before the timer starts, 1 while the show runs, 2 after.

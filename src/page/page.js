@@ -34,13 +34,7 @@
   // by the browser.
   const MaxCanvasWidth = 1920;
   const MaxCanvasHeight = 1440;
-  const Keys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
-  // Extended keys: 0, then the scan code, as DOS reads them.
-  const Extended = {
-    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-  };
+  const EscapeCode = 27;  // what DOS reads for Esc
 
   const canvas = document.getElementById('screen');
   const screen = canvas.getContext('2d', { alpha: false });
@@ -430,9 +424,9 @@
   // The DOS codes of a key: one byte, or 0 and a scan code; none for keys
   // the show has no use for.
   function dosCodes(e) {
-    if (e.ctrlKey || e.altKey || e.metaKey) return [];
-    if (e.key in Keys) return [Keys[e.key]];
-    if (e.key in Extended) return [0, Extended[e.key]];
+    if (e.ctrlKey || e.altKey || e.metaKey || !machine) return [];
+    const named = machine.keyCodes(e.key);  // the module's key table
+    if (named) return named;
     if (e.key.length === 1 && e.key.charCodeAt(0) < 128) return [e.key.charCodeAt(0)];
     return [];
   }
@@ -490,14 +484,14 @@
     gesture();
     if (e.touches.length >= 2 && stats.state === 'show') {
       e.preventDefault();
-      press([Keys.Escape]);
+      press([EscapeCode]);
     }
   }, { passive: false });
   document.addEventListener('mousemove', () => {
     if (stats.state === 'show') showHelp(true);
   });
   buttons.full.addEventListener('click', toggleFullScreen);
-  buttons.end.addEventListener('click', () => press([Keys.Escape]));
+  buttons.end.addEventListener('click', () => press([EscapeCode]));
   buttons.again.addEventListener('click', playAgain);
   gentleBox.addEventListener('change', () => {
     if (machine) machine.setGentle(gentleBox.checked);

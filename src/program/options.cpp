@@ -1,6 +1,8 @@
 // options.cpp - parsing the shared command line.
 #include "program/options.h"
 
+#include "devices/pc/keys.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -347,32 +349,16 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
 }
 
 bool key_bytes(const std::string& name, std::vector<uint8_t>& bytes) {
-  struct Named {
-    const char* name;
-    uint8_t code;  // the ASCII code, or 0 for an extended key
-    uint8_t scan;  // the scan code of an extended key
-  };
-  static const Named Keys[] = {
-      {"esc", 27, 0},      {"enter", 13, 0},  {"space", 32, 0},   {"tab", 9, 0},
-      {"backspace", 8, 0}, {"comma", ',', 0}, {"colon", ':', 0},  {"up", 0, 0x48},
-      {"down", 0, 0x50},   {"left", 0, 0x4B}, {"right", 0, 0x4D}, {"home", 0, 0x47},
-      {"end", 0, 0x4F},    {"pgup", 0, 0x49}, {"pgdn", 0, 0x51},  {"ins", 0, 0x52},
-      {"del", 0, 0x53},    {"f1", 0, 0x3B},   {"f2", 0, 0x3C},    {"f3", 0, 0x3D},
-      {"f4", 0, 0x3E},     {"f5", 0, 0x3F},   {"f6", 0, 0x40},    {"f7", 0, 0x41},
-      {"f8", 0, 0x42},     {"f9", 0, 0x43},   {"f10", 0, 0x44},
-  };
   bytes.clear();
   if (name.size() == 1 && uint8_t(name[0]) >= 0x20 && uint8_t(name[0]) < 0x7F) {
     bytes.push_back(uint8_t(name[0]));
     return true;
   }
-  for (const Named& k : Keys)
-    if (name == k.name) {
-      bytes.push_back(k.code);
-      if (k.code == 0) bytes.push_back(k.scan);
-      return true;
-    }
-  return false;
+  const keys::NamedKey* k = keys::key_named(name.c_str());
+  if (!k) return false;
+  uint8_t dos[2];
+  bytes.assign(dos, dos + keys::dos_bytes(k->key, dos));
+  return true;
 }
 
 bool sound_chosen_by_argument(const Options& o) {

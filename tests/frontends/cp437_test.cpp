@@ -45,7 +45,20 @@ TEST(Cp437, Utf8Lengths) {
     char out[4];
     std::size_t n = utf8_encode(c.cp, out);
     EXPECT_EQ(std::string(out, n), c.bytes);
+    char32_t back = 0;
+    EXPECT_EQ(utf8_decode(c.bytes, back), n);
+    EXPECT_EQ(back, c.cp);
   }
+  // Broken text: a lone continuation byte, a cut-off sequence, the end.
+  char32_t cp = 0;
+  EXPECT_EQ(utf8_decode("\x80"
+                        "A",
+                        cp),
+            1u);
+  EXPECT_EQ(cp, U'\uFFFD');
+  EXPECT_EQ(utf8_decode("\xE2\x96", cp), 1u);
+  EXPECT_EQ(cp, U'\uFFFD');
+  EXPECT_EQ(utf8_decode("", cp), 0u);
   char out[4];
   EXPECT_EQ(std::string(out, cp437_utf8(0xB0, out)), "\xE2\x96\x91");
 }

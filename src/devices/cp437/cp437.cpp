@@ -78,3 +78,39 @@ std::size_t utf8_encode(char32_t cp, char out[4]) {
 std::size_t cp437_utf8(uint8_t code, char out[4]) {
   return utf8_encode(cp437_to_unicode(code), out);
 }
+
+std::size_t utf8_decode(const char* text, char32_t& code_point) {
+  constexpr char32_t Replacement = 0xFFFD;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  if (p[0] == 0) {
+    code_point = 0;
+    return 0;
+  }
+  std::size_t n;
+  char32_t c;
+  if (p[0] < 0x80) {
+    code_point = p[0];
+    return 1;
+  } else if ((p[0] & 0xE0) == 0xC0) {
+    n = 2;
+    c = p[0] & 0x1Fu;
+  } else if ((p[0] & 0xF0) == 0xE0) {
+    n = 3;
+    c = p[0] & 0x0Fu;
+  } else if ((p[0] & 0xF8) == 0xF0) {
+    n = 4;
+    c = p[0] & 0x07u;
+  } else {
+    code_point = Replacement;
+    return 1;
+  }
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) {  // also stops at the terminating zero
+      code_point = Replacement;
+      return 1;
+    }
+    c = c << 6 | (p[i] & 0x3Fu);
+  }
+  code_point = c;
+  return n;
+}

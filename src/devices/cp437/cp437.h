@@ -17,6 +17,10 @@
 //       The UTF-8 bytes of a code point (at most U+10FFFF); their count.
 //   size_t cp437_utf8(uint8_t code, char out[4]);
 //       The two steps above together.
+//   size_t utf8_decode(const char* text, char32_t& code_point);
+//       The first character of zero-terminated UTF-8 text: its code point,
+//       and the bytes it takes (0 at the end of the text).  A malformed or
+//       cut-off sequence gives U+FFFD for its first byte alone.
 //
 // Hosted code, shared by the terminal frontend, the build's converters and
 // anything else that turns the text page into text.
@@ -31,3 +35,4 @@ char32_t cp437_to_unicode(uint8_t code);
 int cp437_from_unicode(char32_t code_point);
 std::size_t utf8_encode(char32_t code_point, char out[4]);
 std::size_t cp437_utf8(uint8_t code, char out[4]);
+std::size_t utf8_decode(const char* text, char32_t& code_point);

@@ -138,4 +138,12 @@ bool blink_phase_at(double seconds) {
 
 const uint8_t* glyph_rows(uint8_t ch) { return FontGlyphs[ch]; }
 
+bool has_blinking_cells(const Screen& s) {
+  constexpr int Cells = 80 * 25;
+  if (s.mode != ModeText || s.bright_background) return false;
+  for (int i = 0; i < Cells; ++i)
+    if (s.memory[2 * i + 1] & 0x80) return true;
+  return false;
+}
+
 }  // namespace video

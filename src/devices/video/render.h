@@ -38,6 +38,11 @@ extern const uint32_t Cga4Palette[4];
 // text (true: the on phase); it matters only while blinking is enabled.
 void render_screen(const Screen& screen, bool blink_visible, Frame& frame);
 
+// True when screen shows a blinking cell: text mode with blinking enabled
+// (no bright backgrounds) and a cell whose attribute has bit 7 set, so its
+// picture changes with the blink phase alone.
+bool has_blinking_cells(const Screen& screen);
+
 // The blink phase at a moment of the show: the adapter toggles every 16
 // vertical retraces at 70 Hz, about 0.229 s on and 0.229 s off.
 bool blink_phase_at(double seconds);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boundary/machine.h"
+#include "devices/pc/keys.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
@@ -18,7 +19,6 @@
 #include "machines/browser/output.h"
 #include "machines/browser/pictures.h"
 #include "machines/browser/sound.h"
-#include "shell/entry.h"
 
 #define LUMO_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
 
@@ -108,6 +108,22 @@ LUMO_EXPORT(lumo_async_data) uint32_t lumo_async_data() {
 }
 
 LUMO_EXPORT(lumo_press_key) void lumo_press_key(int code) { browser::press_key(uint8_t(code)); }
+
+// A key's name as the browser gives it (KeyboardEvent.key), written by the
+// page into the buffer at lumo_key_name() (zero-terminated), looked up in
+// the one key table: its DOS code, 100h more for an extended key, or -1.
+namespace {
+char key_name[32];
+}  // namespace
+LUMO_EXPORT(lumo_key_name) uint32_t lumo_key_name() {
+  return uint32_t(reinterpret_cast<uintptr_t>(key_name));
+}
+LUMO_EXPORT(lumo_key_of_name) int lumo_key_of_name() {
+  key_name[sizeof key_name - 1] = 0;
+  const keys::NamedKey* k = keys::key_of_browser(key_name);
+  if (!k) return -1;
+  return (k->key.extended ? 0x100 : 0) | k->key.code;
+}
 
 LUMO_EXPORT(lumo_grant) void lumo_grant(double until_sample) {
   if (until_sample > 0) browser::grant_until_sample(uint64_t(until_sample));

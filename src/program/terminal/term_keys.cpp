@@ -2,13 +2,14 @@
 #include "program/terminal/term_keys.h"
 
 #include "devices/cp437/cp437.h"
-#include "program/dos_keys.h"
+#include "devices/pc/keys.h"
 
 namespace frontend {
 namespace {
 
-constexpr uint8_t Esc = KeyEsc;
-constexpr uint8_t Backspace = KeyBackspace;  // terminals send 7Fh for it
+using namespace keys;
+
+// (Terminals send 7Fh for Backspace.)
 
 void extended(uint8_t scan, const KeyDecoder::Sink& sink) { sink(Key{true, scan}); }
 
@@ -77,11 +78,9 @@ void KeyDecoder::feed(const uint8_t* bytes, std::size_t n, const Sink& sink) {
           state_ = State::Ground;
           uint8_t lower = uint8_t(b | 0x20);
           if (lower >= 'a' && lower <= 'z')
-            extended(AltLetter[lower - 'a'], sink);
-          else if (b >= '1' && b <= '9')
-            extended(uint8_t(AltDigitOne + (b - '1')), sink);
-          else if (b == '0')
-            extended(uint8_t(AltDigitOne + 9), sink);
+            extended(alt_key(char(lower)).code, sink);
+          else if (b >= '0' && b <= '9')
+            extended(alt_key(char(b)).code, sink);
           else if (b < 0x20 || b >= 0x7F) {
             sink(Key{false, Esc});  // Esc, then a key of its own
             ground(b, sink);

@@ -101,10 +101,7 @@ uint32_t TermPainter::colour_key(uint32_t rgb, ColourDepth depth) {
 }
 
 bool TermPainter::has_blinking_cells(const video::Screen& s) {
-  if (s.mode != video::ModeText || s.bright_background) return false;
-  for (int i = 0; i < TextColumns * TextRows; ++i)
-    if (s.memory[2 * i + 1] & 0x80) return true;
-  return false;
+  return video::has_blinking_cells(s);
 }
 
 void TermPainter::configure(int columns, int rows, ColourDepth depth, bool synchronized) {

@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "devices/cp437/cp437.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
 #include "machines/linux/machine.h"
 #include "program/session.h"
-#include "program/terminal/term_keys.h"
-#include "program/terminal/term_paint.h"
 #include "program/window/window_keys.h"
 #include "program/window/x11_watch.h"
 
@@ -236,16 +235,15 @@ void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
 
 // Typed text, UTF-8: each character in code page 437, others dropped.  Text
 // typed with Ctrl or Alt held was taken as a key press already.
-void text_input(const char* text, KeyDecoder& decoder) {
+void text_input(const char* text) {
   if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
-  auto press = [](Key k) {
-    if (k.extended)
-      machine::press_extended_key(k.code);
-    else
-      machine::press_key(k.code);
-  };
-  decoder.feed(reinterpret_cast<const uint8_t*>(text), std::strlen(text), press);
-  decoder.flush(press);
+  for (const char* p = text; *p;) {
+    char32_t c = 0;
+    std::size_t n = utf8_decode(p, c);
+    p += n;
+    int code = cp437_from_unicode(c);
+    if (code > 0) machine::press_key(uint8_t(code));
+  }
 }
 
 // False for SDL's video drivers that show nothing: "offscreen" draws into
@@ -339,7 +337,6 @@ int run_window(const Options& options, bool may_fall_back) {
   auto frame = std::make_unique<video::Frame>();
   std::unique_ptr<video::GentleFilter> gentle;
   if (options.gentle) gentle = std::make_unique<video::GentleFilter>();
-  KeyDecoder text_decoder;
   bool have_screen = false, dirty = true;
   bool new_picture = true;  // the frame must be rendered again before it is shown
   bool shown_phase = true;
@@ -360,7 +357,7 @@ int run_window(const Options& options, bool may_fall_back) {
   session_start(options, wake);
   session_running = true;
   while (!session_done() && !x11_connection_lost()) {
-    bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
+    bool blinking = have_screen && video::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
     double next_present = last_present + 1.0 / refresh_hz;
     if (dirty && have_screen)
@@ -375,7 +372,7 @@ int run_window(const Options& options, bool may_fall_back) {
       } else if (e.type == SDL_KEYDOWN) {
         key_down(e.key, v.window);
       } else if (e.type == SDL_TEXTINPUT) {
-        text_input(e.text.text, text_decoder);
+        text_input(e.text.text);
       } else if (e.type == SDL_WINDOWEVENT) {
         dirty = true;  // resized, exposed, restored: draw again
       }

@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
-#include "program/dos_keys.h"
+#include "devices/pc/keys.h"
 
 namespace frontend {
 namespace {
+
+using namespace keys;
 
 // The scan code of a key that is an extended key by itself; 0 otherwise.
 uint8_t extended_scan(SDL_Keycode k) {
@@ -38,20 +40,18 @@ WindowKey window_key(int32_t keycode, uint16_t modifiers) {
   if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
     return {WindowKey::ToggleFullscreen, 0};
   if (ctrl && k == SDLK_c) return {WindowKey::Break, 0};
-  if (k == SDLK_ESCAPE) return {WindowKey::Code, KeyEsc};
-  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return {WindowKey::Code, KeyEnter};
-  if (k == SDLK_BACKSPACE) return {WindowKey::Code, KeyBackspace};
+  if (k == SDLK_ESCAPE) return {WindowKey::Code, Esc};
+  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return {WindowKey::Code, Enter};
+  if (k == SDLK_BACKSPACE) return {WindowKey::Code, Backspace};
   if (k == SDLK_TAB)
-    return shift ? WindowKey{WindowKey::Extended, ScanShiftTab}
-                 : WindowKey{WindowKey::Code, KeyTab};
+    return shift ? WindowKey{WindowKey::Extended, ScanShiftTab} : WindowKey{WindowKey::Code, Tab};
   if (uint8_t scan = extended_scan(k)) return {WindowKey::Extended, scan};
   if (k >= SDLK_a && k <= SDLK_z) {
     if (ctrl) return {WindowKey::Code, uint8_t(k - SDLK_a + 1)};
-    if (alt) return {WindowKey::Extended, AltLetter[k - SDLK_a]};
+    if (alt) return {WindowKey::Extended, alt_key(char('a' + (k - SDLK_a))).code};
   }
-  if (alt && k >= SDLK_1 && k <= SDLK_9)
-    return {WindowKey::Extended, uint8_t(AltDigitOne + (k - SDLK_1))};
-  if (alt && k == SDLK_0) return {WindowKey::Extended, uint8_t(AltDigitOne + 9)};
+  if (alt && k >= SDLK_0 && k <= SDLK_9)
+    return {WindowKey::Extended, alt_key(char('0' + (k - SDLK_0))).code};
   return {WindowKey::None, 0};
 }
 
