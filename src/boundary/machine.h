@@ -1,12 +1,18 @@
 // machine.h - the boundary of the core: the PC as the show sees it.
 //
 // This is the whole interface between the core (shell, script, screen,
-// effects, music, data) and the machine it runs on, and every machine that
-// runs the show implements exactly these names (src/machines/: the emulated
-// PC today).  It names only what a small MS-DOS program touches: the video
-// memory at segment B800h, the I/O ports, the interrupt flag, interrupt
-// vectors through DOS, the DOS console and the keyboard, and the BIOS video
-// service.  Nothing here says how the machine is made.
+// effects, music, data) and the machine it runs on, in both directions.
+// Every machine that runs the show implements the names below (the
+// machines in src/machines/: the Linux program's emulated PC, the
+// browser's, and real DOS).  They are only what a small MS-DOS program
+// touches: the video memory at segment B800h, the I/O ports, the interrupt
+// flag, interrupt vectors through DOS, the DOS console and the keyboard,
+// and the BIOS video service.  Nothing here says how the machine is made.
+// The core gives its machine one name back, program_entry: where the
+// program starts, as DOS would start it.  Everything the program does
+// reaches the machine through the names below (a choice of music, for
+// one, shows as the sound card being set up through its ports), so a
+// machine learns nothing from the core's globals.
 //
 // What a machine promises, beyond each declaration's own comment:
 //   - the core runs on one flow of control; the only other one is the
@@ -74,3 +80,11 @@ uint8_t dos_key_waiting();
 // 3, 4 or 6); AX = 1003h, BL = 0 (attribute bit 7 selects a bright background
 // instead of blinking).
 void bios_video(uint16_t ax, uint16_t bx);
+
+// --- What the core gives the machine ------------------------------------
+
+// Runs the whole program as DOS would start it: argc and argv as given to a
+// C main (argv[0] the program's path; only the first byte of argv[1]
+// counts).  Returns when the program has ended; the result carries no
+// meaning.  Defined by the core (shell/entry.cpp).
+int program_entry(int argc, const char* const* argv);

@@ -12,6 +12,7 @@
 #include "program/options.h"
 #include "program/signals.h"
 #include "program/tune_player/tune_player.h"
+#include "program/video/video_export.h"
 
 int main(int argc, char** argv) {
   frontend::Options options;
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
     return 2;
   }
+  if (options.headless && !options.record_path.empty()) return frontend::record_video(options);
   if (options.headless) return frontend::run_headless(options);
   return frontend::run_live(options);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "program/live_audio.h"
-#include "shell/entry.h"
+#include "program/run/show_run.h"
 
 namespace frontend {
 namespace {
@@ -36,10 +36,6 @@ bool play_tune = false;  // the tune player instead of the show
 int tune_seconds = 0;
 void (*tune_program)(int seconds) = nullptr;
 
-// The program's view of its command line: its path, then what the options
-// left over.
-constexpr const char* ProgramPath = "LUMOTUURI.EXE";
-
 bool same_screen(const video::Screen& a, const video::Screen& b) {
   return a.mode == b.mode && a.bright_background == b.bright_background &&
          std::memcmp(a.memory, b.memory, sizeof a.memory) == 0;
@@ -57,9 +53,10 @@ void add_notice(const std::string& line) {
 
 // On the CPU thread at every settled moment: publish the picture if it has
 // changed since the last one.  When the timer starts the menu has been
-// answered: a missing sound device is worth a word only if it chose music.
+// answered: a missing sound device is worth a word only if it chose music,
+// which the program has then set the sound card up for.
 void on_event(pc::Event e) {
-  if (e == pc::Event::TimerStarted && !play_tune && sound_choice != 0)
+  if (e == pc::Event::TimerStarted && !play_tune && pc::opl_writes() != 0)
     add_notice(live_audio_notice(false));
   if (e != pc::Event::Settled) return;
   video::Screen& s = screens[back];
@@ -79,9 +76,7 @@ void cpu_main() {
   if (play_tune && tune_program) {
     tune_program(tune_seconds);
   } else {
-    std::vector<const char*> argv{ProgramPath};
-    for (const std::string& a : arguments) argv.push_back(a.c_str());
-    program_entry(int(argv.size()), argv.data());
+    enter_program(arguments);
   }
   program_done = true;
   if (wake_frontend) wake_frontend();

@@ -1,7 +1,7 @@
 // Tests of the video's timing: frame rates, spans, which pass each frame
 // shows and where the sound starts, against values worked out by hand
 // (with T = 16384 / 1193182 s, one timer period of the show).
-#include "program/headless/video_timing.h"
+#include "program/video/video_timing.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 // simulated Ctrl-Break to it; see dos.h.  The
 // other words go to the show as its arguments, so "LUMO a" starts with
 // music, "LUMO n" without, and "LUMO" asks.
+#include "boundary/machine.h"
 #include "machines/dos/dos.h"
-#include "shell/entry.h"
 
 namespace {
 

@@ -27,9 +27,9 @@ std::mutex cpu_flag;                   // held = interrupts disabled, or in a ha
 thread_local bool holds_flag = false;  // this thread disabled interrupts
 thread_local bool in_handler = false;  // this thread runs an interrupt handler
 
-std::mutex key_lock;             // the keyboard buffer of the emulated PC
-std::condition_variable wakeup;  // a key, a break or an interrupt arrived
-std::atomic<int> break_flag{0};  // 0, -1 for a plain break, or a signal number
+std::mutex key_lock;                       // the keyboard buffer of the emulated PC
+std::condition_variable wakeup;            // a key, a break or an interrupt arrived
+std::atomic<int> break_flag{0};            // 0, -1 for a plain break, or a signal number
 uint64_t interrupts_seen_at_key_test = 0;  // CPU thread only
 
 bool virtual_clock = false;
@@ -178,7 +178,7 @@ void interrupts_off() {
 
 void interrupts_on() {
   if (in_handler || !holds_flag) return;
-  in_handler = true;  // a handler that runs now runs on this thread
+  in_handler = true;             // a handler that runs now runs on this thread
   pc::set_interrupt_flag(true);  // what arrived while disabled is taken now
   in_handler = false;
   holds_flag = false;

@@ -1,6 +1,6 @@
 // encoder.cpp - ffmpeg behind pipes: its arguments for each container, and
 // the process with its descriptors.
-#include "program/headless/encoder.h"
+#include "program/video/encoder.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

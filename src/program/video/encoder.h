@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "program/headless/video_timing.h"
+#include "program/video/video_timing.h"
 
 namespace frontend {
 

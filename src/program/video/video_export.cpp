@@ -1,6 +1,6 @@
 // video_export.cpp - --record: two runs of the show, the pictures here and
 // the sound in a forked process, both streamed into ffmpeg.
-#include "program/headless/video_export.h"
+#include "program/video/video_export.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,8 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -23,12 +21,12 @@
 #include "devices/video/scale.h"
 #include "machines/linux/machine.h"
 #include "program/files/output.h"
-#include "program/headless/encoder.h"
-#include "program/headless/video_timing.h"
+#include "program/run/show_run.h"
 #include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
 #include "program/sound/resampler.h"
-#include "shell/entry.h"
+#include "program/video/encoder.h"
+#include "program/video/video_timing.h"
 
 namespace frontend {
 namespace {
@@ -40,111 +38,6 @@ constexpr int DefaultVideoHeight = 1080;
 constexpr double ProgressEverySeconds = 0.25;
 // What the sound process says before its samples: whether the run had music.
 constexpr char SaysMusic = 'a', SaysSilence = 'n';
-
-// The show in virtual time as the headless recorder runs it: the menu keys
-// first, scripted keys pressed right after their frame's picture, and a
-// break after the picture of --until's frame.  Every finished picture goes
-// to the hook with its pass number (video_timing.h): pass 0 when the timer
-// starts, pass n at each key test after interrupt n, and the last pass's
-// picture as it was before the shutdown's mode set cleared it.
-class ShowRun {
- public:
-  using PassHook = std::function<void(int64_t pass, const video::Screen& screen)>;
-
-  ShowRun(const Options& o, PassHook hook) : options_(o), hook_(std::move(hook)) {
-    for (const ScriptedKey& k : o.keys)
-      if (k.frame != MenuKeys) keys_.emplace(k.frame, k.bytes);
-  }
-
-  // Powers the machine on, attaches `sound` (may be null) and runs the
-  // program to its end.
-  void run(audio::Recorder* sound) {
-    machine::power_on();
-    machine::set_virtual_clock(true);
-    pc::set_event_hook([this](pc::Event e) { on_event(e); });
-    for (const ScriptedKey& k : options_.keys)
-      if (k.frame == MenuKeys)
-        for (uint8_t b : k.bytes) machine::press_key(b);
-    if (sound) sound->attach();
-    std::vector<const char*> argv{"LUMOTUURI.EXE"};
-    for (const std::string& a : options_.program_args) argv.push_back(a.c_str());
-    program_entry(int(argv.size()), argv.data());
-    pc::set_event_hook(nullptr);
-    if (sound) {
-      sound->finish();
-      sound->detach();
-    }
-  }
-
-  // The number of the last pass (the interrupts the run saw).
-  int64_t last_pass() const { return last_pass_; }
-  // True when the menu asked for a key that no --keys gave.
-  bool starved() const { return starved_; }
-  // Timer interrupts between power-on and the timer's start.  The sound
-  // recorder's sample 0 is at power-on; the video's time 0 is the timer's
-  // start, so the two agree only while this is 0, as in the show (its
-  // start-up makes no key test, the only place the virtual clock ticks).
-  uint64_t interrupts_before_timer() const { return ticks_at_start_; }
-
- private:
-  int64_t passes() const { return int64_t(pc::timer_interrupts() - ticks_at_start_); }
-
-  void on_event(pc::Event e) {
-    switch (e) {
-      case pc::Event::TimerStarted:
-        running_ = true;
-        ticks_at_start_ = pc::timer_interrupts();
-        pc::copy_screen(*screen_);
-        hook_(0, *screen_);
-        break;
-      case pc::Event::Settled:
-        if (running_) {
-          pc::copy_screen(*screen_);
-          pass_ended(passes(), *screen_);
-        }
-        break;
-      case pc::Event::ModeSetComing:
-        if (running_) {
-          pc::copy_screen(*before_mode_set_);
-          before_mode_set_passes_ = passes();
-        }
-        break;
-      case pc::Event::TimerStopped:
-        if (running_ && before_mode_set_passes_ == passes()) hook_(passes(), *before_mode_set_);
-        last_pass_ = passes();
-        running_ = false;
-        break;
-      case pc::Event::NoKeyToRead:
-        starved_ = true;
-        machine::request_break(0);
-        break;
-    }
-  }
-
-  void pass_ended(int64_t n, const video::Screen& screen) {
-    hook_(n, screen);
-    if (n == 0 || (n - 1) % 4 != 0) return;
-    int frame = int((n - 1) / 4);
-    if (frame <= delivered_) return;
-    delivered_ = frame;
-    auto keys = keys_.equal_range(frame);
-    for (auto k = keys.first; k != keys.second; ++k)
-      for (uint8_t b : k->second) machine::press_key(b);
-    if (frame == options_.until) machine::request_break(0);
-  }
-
-  const Options& options_;
-  PassHook hook_;
-  std::multimap<int, std::vector<uint8_t>> keys_;
-  std::unique_ptr<video::Screen> screen_ = std::make_unique<video::Screen>();
-  std::unique_ptr<video::Screen> before_mode_set_ = std::make_unique<video::Screen>();
-  int64_t before_mode_set_passes_ = -1;
-  uint64_t ticks_at_start_ = 0;
-  int64_t last_pass_ = 0;
-  int delivered_ = -1;
-  bool running_ = false;
-  bool starved_ = false;
-};
 
 // The span a run covers once it has ended: as planned, or up to the end of
 // its last pass's period where it ended sooner (Esc from --keys).
@@ -161,13 +54,14 @@ VideoSpan span_of_run(const Options& o, int64_t last_pass) {
 [[noreturn]] void sound_process(const Options& o, int status_fd, int audio_fd) {
   auto sound = std::make_unique<audio::Recorder>();
   sound->set_volume(o.volume);
-  ShowRun run(o, [](int64_t, const video::Screen&) {});
-  run.run(sound.get());
+  ShowRun run(o);
+  run.attach_sound(sound.get());
+  run.run();
   if (run.starved() || machine::break_reason() || run.interrupts_before_timer() != 0) _exit(1);
   std::string clipping =
       audio::clipping_report(o.volume, sound->clipped(), sound->samples().size());
   if (!clipping.empty()) std::fprintf(stderr, "lumotuuri: %s\n", clipping.c_str());
-  bool music = sound_choice != 0;
+  bool music = run.music();
   char says = music ? SaysMusic : SaysSilence;
   if (!write_all(status_fd, &says, 1)) _exit(1);
   close(status_fd);
@@ -218,10 +112,10 @@ class FrameBuffer {
   size_t count_ = 0, bytes_ = 0;
 };
 
-// The picture side: each pass's picture, held until a later pass replaces
-// it, becomes the video frames whose moment it covers; a picture is drawn
-// and scaled once however many frames show it.
-class FrameStream {
+// The picture side, a sink of the run: each pass's picture, held until a
+// later pass replaces it, becomes the video frames whose moment it covers;
+// a picture is drawn and scaled once however many frames show it.
+class FrameStream : public PassSink {
  public:
   FrameStream(const Options& o, int width, int height, int fd, const std::string& name)
       : span_(video_span(o.from, o.until)),
@@ -244,8 +138,8 @@ class FrameStream {
     start_ = std::chrono::steady_clock::now();
   }
 
-  // Pass n's picture, final unless the same pass hands in another.
-  void pass(int64_t n, const video::Screen& screen) {
+  // Pass n's picture.
+  void pass(int64_t n, const video::Screen& screen) override {
     if (n > held_pass_) emit_below(n);
     std::memcpy(held_.get(), &screen, sizeof screen);
     held_pass_ = n;
@@ -395,12 +289,6 @@ void catch_signals_while_recording() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &a, nullptr);
 }
 
-void say_menu_starved() {
-  std::fprintf(stderr,
-               "lumotuuri: the menu is waiting for a key; give it with --keys (for "
-               "example --keys=1 for music, --keys=0 for none) or pass 'a' or 'n'\n");
-}
-
 }  // namespace
 
 int record_video(const Options& o) {
@@ -482,8 +370,9 @@ int record_video(const Options& o) {
   }
 
   FrameStream frames(o, width, height, encoder.video_fd, target);
-  ShowRun run(o, [&frames](int64_t n, const video::Screen& s) { frames.pass(n, s); });
-  run.run(nullptr);
+  ShowRun run(o);
+  run.add_sink(&frames);
+  run.run();
   if (!frames.failed() && !machine::break_reason() && !run.starved())
     frames.finish(o, run.last_pass());
 

@@ -1,5 +1,5 @@
 // video_timing.cpp - the video's moments against the timer's periods.
-#include "program/headless/video_timing.h"
+#include "program/video/video_timing.h"
 
 #include "devices/sound/tick_clock.h"
 #include "program/options.h"
