@@ -7,6 +7,7 @@
 #include "machines/linux/machine.h"
 #include "program/export.h"
 #include "program/headless/headless.h"
+#include "program/help.h"
 #include "program/live.h"
 #include "program/live_audio.h"
 #include "program/options.h"

@@ -369,67 +369,10 @@ bool sound_chosen_by_argument(const Options& o) {
 
 const char* version_text() { return "lumotuuri " LUMO_VERSION "\n"; }
 
-const char* usage_text() {
-  return R"(Usage: lumotuuri [OPTIONS] [n|a]
-
-Plays the Simulari Lumotuuri demo on an emulated PC.  The first letter of
-the first argument chooses the sound without asking: n for none, a for the
-AdLib (OPL2) music; otherwise the program's own menu asks.
-
-Options:
-  --window               show the demo in a window (the default where there
-                         is a display)
-  --terminal             show the demo in this terminal (the default without
-                         a display)
-  --gentle               soften each full-screen flash as it is shown (no
-                         more than three large flips of brightness a second)
-  --cga=blocks|sextants  the terminal's CGA banners in quadrant blocks (every
-                         font has them; the default) or in sextants (finer;
-                         chosen by itself in terminals known to draw them)
-  --headless             run without a screen, in virtual time, as fast as
-                         the machine allows; the timer fires once a pass
-  --until=FRAME          stop after that frame (the show ends by itself
-                         after frame 2291)
-  --shot=FRAME:FILE.png  write the picture of that frame (repeatable);
-                         FRAME 'start' is the screen when the timer starts
-  --hashes=FILE          one line per frame: FRAME MODE SHA256 of the 16 KiB
-                         of video memory in the picture of that frame
-  --keys=LIST            scripted keys, comma-separated: KEY for the menu,
-                         FRAME:KEY pressed right after that frame's picture;
-                         KEY is a character or esc, enter, space, tab,
-                         backspace, comma, colon, up, down, left, right,
-                         home, end, pgup, pgdn, ins, del, f1..f10
-  --wav=FILE             write the sound as a 16-bit mono WAV file
-  --rate=N               its sample rate (the chip's own 49716 Hz otherwise)
-  --dro=FILE             write the OPL2 register stream as a DOSBox Raw OPL
-                         (version 2) capture
-  --record=FILE          write the show as a video through ffmpeg: .mp4
-                         (H.264 and AAC), .mkv (lossless: FFV1 and FLAC) or
-                         .webm (VP9 and Opus)
-  --fps=N                its frame rate, 1 to 240 (60; 70 is the VGA text
-                         mode's 70.086 Hz)
-  --from=FRAME           start the video at that frame's picture
-  --size=WxH             the picture size of --record (1440x1080) and --shot
-                         (720x400 otherwise): the picture at 4:3, scaled
-                         sharply, centred in black where WxH is not 4:3
-  --volume=PERCENT       the sound's volume, 0 to 200 (100: the chip's own
-                         level); clipping is reported at the end
-  --audio-device=NAME    the live sound on this device; 'list' lists them
-  -v, --verbose          name the live sound's device and rate at start
-  --play-tune=FILE.rad   play a RAD 1.0 tune through the show's player
-                         instead of the show, at its own rate (18.2 Hz or
-                         50 Hz, as bit 6 of its flags says), with its
-                         position on the screen; Space pauses, Esc ends
-  --seconds=N            ... or for N seconds (needed with --headless)
-  --export-tune=FILE.rad write the show's tune as a RAD file and exit
-  --export-data=DIR      write each embedded data item to DIR/NAME.bin
-  --export-dos=DIR       write the DOS program, DIR/LUMO.COM, and exit
-  -h, --help             show this text
-  --version              show the program's version
-
---shot, --hashes, --wav, --dro, --record, --keys and --until need
---headless.
-)";
+std::vector<std::string> option_names() {
+  std::vector<std::string> names;
+  for (const OptionRule& rule : Rules) names.push_back(rule.name);
+  return names;
 }
 
 }  // namespace frontend

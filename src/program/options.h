@@ -82,11 +82,12 @@ struct Options {
 // reason in error (no "lumotuuri:" prefix, no newline).
 bool parse_options(int argc, const char* const* argv, Options& options, std::string& error);
 
-// The text of --help.
-const char* usage_text();
-
 // The line of --version: the program's name and the build's version.
 const char* version_text();
+
+// The long options the parser knows, without their dashes, for the test
+// that each has its row in help.h's table.
+std::vector<std::string> option_names();
 
 // True when the program's arguments choose the sound themselves (a first
 // argument starting with n or a, in either case), so the menu never asks.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "program/help.h"
+
 namespace {
 
 using frontend::Options;
