@@ -34,8 +34,8 @@ const OptionHelp Options[] = {
   {0, "headless", nullptr, None, nullptr,
    "run without a screen, in virtual time, as fast as the machine allows; the timer fires "
    "once a pass",
-   "The timer fires once at the start of every pass of the main loop, so every pass "
-   "processes exactly one tick and draws once; the outputs below need it."},
+   "Every pass of the main loop then processes exactly one tick and draws once (see TIME); the "
+   "outputs below need it."},
   {0, "until", "FRAME", Other, nullptr,
    "stop after that frame (the show ends by itself after frame 2291)", nullptr},
   {0, "shot", "FRAME:FILE.png", Other, nullptr,
@@ -44,7 +44,7 @@ const OptionHelp Options[] = {
    "A shot is a PNG picture, 720x400 unless --size says otherwise; its pixels are then 20:27 "
    "as wide as tall, and the PNG says so. A name with another extension is refused; a name "
    "without one (a device, -) gets PNG."},
-  {0, "hashes", "FILE", File, "txt",
+  {0, "hashes", "FILE", File, nullptr,
    "one line per frame: FRAME MODE SHA256 of the 16 KiB of video memory in the picture of "
    "that frame", nullptr},
   {0, "keys", "LIST", Other, nullptr,
@@ -102,9 +102,9 @@ const OptionHelp Options[] = {
    "Run it on a DOS PC with a 386 or later, a colour adapter (CGA or better) and, for the "
    "music, an AdLib-compatible card: LUMO n, LUMO a, or LUMO for the menu."},
   {'h', "help", nullptr, None, nullptr,
-   "show this text", nullptr},
+   "print the usage text and exit", nullptr},
   {0, "version", nullptr, None, nullptr,
-   "show the program's version", nullptr},
+   "print the program's name and version and exit", nullptr},
 };
 
 // {where, keys, what they do}

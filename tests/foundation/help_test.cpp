@@ -19,9 +19,9 @@ TEST(Help, EveryOptionOfTheParserHasItsRowAndNoOther) {
   for (const frontend::OptionHelp& o : frontend::option_help()) {
     EXPECT_TRUE(table.insert(o.name).second) << "two rows for --" << o.name;
     EXPECT_EQ(o.value == nullptr, o.kind == frontend::ValueKind::None) << o.name;
-    EXPECT_EQ(o.choices != nullptr, o.kind == frontend::ValueKind::Words ||
-                                        (o.kind == frontend::ValueKind::File && o.choices))
-        << o.name;
+    bool words = o.kind == frontend::ValueKind::Words, file = o.kind == frontend::ValueKind::File;
+    EXPECT_TRUE(o.choices == nullptr || words || file) << o.name;
+    EXPECT_TRUE(o.choices != nullptr || !words) << o.name;
     if (o.short_name) {
       std::string flag = std::string("-") + o.short_name;
       const char* argv[] = {"lumotuuri", flag.c_str()};
@@ -42,8 +42,9 @@ TEST(Help, UsageListsEveryOptionAndKeyWithinTheWidth) {
   std::string line;
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
   for (const frontend::OptionHelp& o : frontend::option_help()) {
-    std::string label = std::string("  ") + (o.short_name ? std::string("-") + o.short_name + ", " : "") +
-                        "--" + o.name + (o.value ? std::string("=") + o.value : "");
+    std::string label = std::string("  ") +
+                        (o.short_name ? std::string("-") + o.short_name + ", " : "") + "--" +
+                        o.name + (o.value ? std::string("=") + o.value : "");
     EXPECT_NE(usage.find("\n" + label + " "), std::string::npos) << label;
   }
   std::size_t keys = usage.find("\nKeys:\n");
