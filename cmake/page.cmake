@@ -56,7 +56,8 @@ list(APPEND lumo_page_hosted
 # (in every browser since 2021), which the compiler uses for the scaler's and
 # the renderer's loops over pixels; the scaler then takes about a third less
 # time at 960 x 720, its bytes the same.
-set(lumo_em_flags -std=c++20 -O2 -msimd128 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src ${LUMO_WARNING_FLAGS})
+set(lumo_em_flags -std=c++20 -O2 -msimd128 -fno-exceptions -fno-rtti -I${CMAKE_SOURCE_DIR}/src
+    ${LUMO_WARNING_FLAGS} ${LUMO_PREFIX_MAPS})
 set(lumo_page_dir ${CMAKE_BINARY_DIR}/page)
 set(lumo_page_objects)
 
