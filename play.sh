@@ -9,7 +9,13 @@
 # from your current folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/deps.sh"
+# Only what building and watching needs (scripts/deps.sh lists the sets);
+# the browser page's compiler too for --web.
+if [ "${1:-}" = "--web" ]; then
+  "$root/scripts/deps.sh" watch page
+else
+  "$root/scripts/deps.sh" watch
+fi
 "$root/scripts/build.sh" "$root/build-play" -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
 if [ "${1:-}" = "--web" ]; then
   page="$root/build-play/page/lumotuuri.html"

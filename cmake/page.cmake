@@ -7,9 +7,11 @@
 #   build/page/lumotuuri.html   the page, the module inside it in base64
 #   build/page/lumotuuri.wasm   the module on its own, for the tests
 #
-# Without em++, wasm-opt or node the page is skipped with one message, so a
-# developer without them still builds the rest; scripts/deps.sh installs
-# them, so the test command always builds and tests the page.
+# Without em++, wasm-opt or node the page is skipped with one line on
+# standard error, so that one who only watches the show builds the rest
+# without them; `scripts/deps.sh page` installs them (./play.sh --web and
+# the test command do), so the test command always builds and tests the
+# page.
 option(LUMO_PAGE "Build the browser page (needs em++, wasm-opt and node)" ON)
 if(NOT LUMO_PAGE)
   return()
@@ -18,8 +20,8 @@ find_program(LUMO_EMXX em++)
 find_program(LUMO_WASM_OPT wasm-opt)
 find_program(LUMO_NODE NAMES node nodejs)
 if(NOT LUMO_EMXX OR NOT LUMO_WASM_OPT OR NOT LUMO_NODE)
-  message(STATUS "The browser page is not built: it needs em++ (emscripten), wasm-opt (binaryen) "
-                 "and node (nodejs); scripts/deps.sh installs them")
+  message(NOTICE "The browser page is not built: it needs em++ (emscripten), wasm-opt (binaryen) "
+                 "and node (nodejs), which ./play.sh --web installs")
   return()
 endif()
 

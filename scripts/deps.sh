@@ -1,28 +1,67 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the show and the tests need, when
-# they are missing (apt-get, through sudo when not root).
+# Installs the Debian packages of the chosen sets, when they are missing
+# (apt-get, through sudo when not root):
+#
+#   scripts/deps.sh [SET...]
+#
+#   watch    building and playing the show: the compiler and build tools,
+#            the libraries the program links, the font; the window, the
+#            terminal and the sound (./play.sh)
+#   page     the browser page's compiler and tools (./play.sh --web)
+#   dos      DOSBox, to play the DOS program (scripts/play-dos.sh)
+#   release  zip and dpkg-dev, for the release archives (scripts/release.sh)
+#   all      all of the above and everything the tests need, with the
+#            browser test's npm package (./test.sh; the default)
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config make          # the build
+watch=(
+  g++ cmake ninja-build pkg-config               # the build (and g++ -m16 for LUMO.COM)
   libpng-dev zlib1g-dev nettle-dev               # pictures and hashes
   libsdl2-dev libx11-dev libsamplerate0-dev      # the window and the sound
   console-data                                   # the 8x16 font of the text mode
+)
+page=(
+  emscripten binaryen nodejs                     # the browser page
+)
+dos=(
+  dosbox                                         # the DOS program's machine
+)
+release=(
+  zip dpkg-dev                                   # the DOS zip; the .deb's library dependencies
+)
+tests=(
+  make
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing
   clang-format                                   # the layout check of ./test.sh
   xvfb xauth tmux                                # the frontends' tests
   ffmpeg                                         # --record's encoder, and its tests
-  emscripten binaryen nodejs chromium            # the browser page and its tests
-  dosbox xdotool                                 # the DOS program's tests, scripts/play-dos.sh
+  chromium                                       # the browser page's tests
+  xdotool                                        # the DOS program's real-time tests
+  man-db groff-base bash-completion desktop-file-utils   # the install test
 )
+
+sets=("$@")
+[ ${#sets[@]} -gt 0 ] || sets=(all)
+packages=()
+npm=false
+for set in "${sets[@]}"; do
+  case $set in
+    watch) packages+=("${watch[@]}") ;;
+    page) packages+=("${page[@]}") ;;
+    dos) packages+=("${dos[@]}") ;;
+    release) packages+=("${release[@]}") ;;
+    all) packages+=("${watch[@]}" "${page[@]}" "${dos[@]}" "${release[@]}" "${tests[@]}"); npm=true ;;
+    *) echo "deps.sh: no set '$set' (watch, page, dos, release, all)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Debian's nodejs comes without npm (other builds of it bring their own).
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+$npm && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -33,4 +72,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The browser page's test drives Chromium through an npm package.
-"$(dirname "$0")/npm-deps.sh"
+if $npm; then
+  "$(dirname "$0")/npm-deps.sh"
+fi

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the DOS program and plays it in DOSBox with the AdLib music:
 #   scripts/play-dos.sh [n|a]      (no argument: the program's own menu)
-# Installs what is missing first (DOSBox among it) and builds into
+# Installs what is missing first (what ./play.sh needs, and DOSBox) and builds into
 # build-play/, as ./play.sh does.  The program itself is then
 # build-play/dos/LUMO.COM; copy it to a DOS machine to play it there.  DOSBox runs it as a fast 486 (cycles=fixed 20000); the show draws
 # after (nearly) every tick from about 3200 (see bench/dos/bench_dos.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" watch dos
 "$root/scripts/build.sh" "$root/build-play" -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF -DLUMO_BENCH=OFF
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,9 +1,10 @@
 // The README's two commands, play.sh and test.sh, run from a copy of the
-// checkout whose set-up, build and test tools are stand-ins: the build
-// keeps a folder's options as a CMake cache does (an option given replaces
-// the one kept, the others stay), the program says where it runs, and ctest
-// finds tests only in a folder whose LUMO_TESTS is not OFF, with ctest's
-// own exit statuses (0 when it finds none, unless --no-tests=error).
+// checkout whose set-up, build and test tools are stand-ins: the set-up
+// logs the sets of packages it is asked for, the build keeps a folder's
+// options as a CMake cache does (an option given replaces the one kept,
+// the others stay), the program says where it runs, and ctest finds tests
+// only in a folder whose LUMO_TESTS is not OFF, with ctest's own exit
+// statuses (0 when it finds none, unless --no-tests=error).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,9 +53,9 @@ class Checkout {
     std::string source = LUMO_SOURCE_DIR;
     run("mkdir -p scripts bin && cp '" + source + "/play.sh' '" + source +
             "/test.sh' . && "
-            "printf '#!/bin/sh\\n' > scripts/deps.sh && printf '#!/bin/sh\\n' > scripts/format.sh "
-            "&& printf '#!/bin/sh\\necho fuzz >> "
-            "\"$LOG\"\\n' > scripts/fuzz.sh",
+            "printf '#!/bin/sh\\necho \"deps $*\" >> \"$LOG\"\\n' > scripts/deps.sh && "
+            "printf '#!/bin/sh\\n' > scripts/format.sh && "
+            "printf '#!/bin/sh\\necho fuzz >> \"$LOG\"\\n' > scripts/fuzz.sh",
         dir_.path());
     put(dir_ / "scripts/build.sh", FakeBuild);
     put(dir_ / "bin/ctest", FakeCtest);
@@ -77,6 +78,27 @@ TEST(Commands, PlayRunsTheProgramWhereTheUserStands) {
       run(c.prefix() + "'" + (c.dir() / "play.sh") + "' --headless --hashes=h.txt n", user.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ran in " + user.path() + " with --headless --hashes=h.txt n\n");
+}
+
+// play.sh installs the sets of what watching needs (the page's tools for
+// --web), test.sh everything.
+TEST(Commands, PlayInstallsOnlyWhatWatchingNeeds) {
+  struct Case {
+    const char* script;
+    const char* arguments;
+    const char* deps;  // the line deps.sh logs
+  } cases[] = {
+      {"play.sh", "n", "deps watch\n"},
+      {"play.sh", "--web", "deps watch page\n"},
+      {"test.sh", "", "deps \n"},
+  };
+  for (const Case& k : cases) {
+    Checkout c;
+    run(c.prefix() + "'" + (c.dir() / k.script) + "' " + k.arguments, c.dir().path());
+    std::string log = c.log();
+    EXPECT_EQ(log.substr(0, log.find('\n') + 1), k.deps) << k.script << " " << k.arguments << ":\n"
+                                                         << log;
+  }
 }
 
 // play.sh first, then test.sh: the test run still finds the normal build's
