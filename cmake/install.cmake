@@ -17,6 +17,10 @@
 # by name, so that its list (install_manifest_lumotuuri.txt) never
 # replaces that of a real install.
 include(GNUInstallDirs)
+# Folders the install makes are rwxr-xr-x whatever the umask (so are the
+# packages' folders, which CPack makes by installing).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(lumo_dist ${CMAKE_BINARY_DIR}/dist)
 file(MAKE_DIRECTORY ${lumo_dist})
 
