@@ -18,6 +18,7 @@ watch=(
   g++ cmake ninja-build pkg-config               # the build (and g++ -m16 for LUMO.COM)
   libpng-dev zlib1g-dev nettle-dev               # pictures and hashes
   libsdl2-dev libx11-dev libsamplerate0-dev      # the window and the sound
+  libchafa-dev                                   # the terminal's CGA pictures
   console-data                                   # the 8x16 font of the text mode
 )
 page=(
@@ -35,6 +36,7 @@ tests=(
   clang libclang-rt-14-dev                       # fuzzing
   clang-format                                   # the layout check of ./test.sh
   xvfb xauth tmux                                # the frontends' tests
+  libfreetype-dev fonts-dejavu-core              # ... which draw the terminal's cells
   ffmpeg                                         # --record's encoder, and its tests
   chromium                                       # the browser page's tests
   xdotool                                        # the DOS program's real-time tests

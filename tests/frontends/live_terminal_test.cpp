@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "devices/cp437/cp437.h"
+#include "devices/video/render.h"
+#include "pane_picture.h"
+#include "program/files/image_io.h"
 #include "reference_show.h"
 
 namespace {
@@ -69,6 +74,8 @@ class Pane {
     run("rm -rf " + dir_);
   }
   std::string capture() { return run(tmux_ + " capture-pane -p"); }
+  // The tmux command that reaches this pane's server.
+  const std::string& tmux() const { return tmux_; }
   std::string display(const std::string& format) {
     return strip_right(run(tmux_ + " display -p '" + format + "'"));
   }
@@ -406,6 +413,101 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_EQ(pane_text(pane.capture()), small);
   pane.keys("Escape");  // at the menu: music, then the show ends at once
+}
+
+}  // namespace
+
+namespace {
+
+// The first frame of the longest run of identical mode 6 frames among those
+// with the most lit pixels: the opening's question, all its banner words
+// on the screen.  Its run's length in frames through `length`.
+int widest_still_banner(int& length) {
+  const std::vector<video::Screen>& f = reference::show_frames();
+  int best = -1, best_lit = 0;
+  length = 0;
+  for (int i = 0; i < int(f.size());) {
+    int j = i + 1;
+    while (j < int(f.size()) && f[std::size_t(j)].mode == f[std::size_t(i)].mode &&
+           std::memcmp(f[std::size_t(j)].memory, f[std::size_t(i)].memory, 16384) == 0)
+      ++j;
+    if (f[std::size_t(i)].mode == video::ModeCga6 && j - i >= 40) {
+      int lit = 0;
+      for (uint8_t b : f[std::size_t(i)].memory) lit += std::popcount(unsigned(b));
+      if (lit > best_lit) {
+        best_lit = lit;
+        best = i;
+        length = j - i;
+      }
+    }
+    i = j;
+  }
+  return best;
+}
+
+// The capture of an 80 x 25 pane drawn with DejaVu Sans Mono against the
+// renderer's picture of the frame, over the box of the banner words (and a
+// margin): both reduced to 160 x 100 in grey, their normalised correlation.
+// The picture's 4:3 area in the pane is 66 x 25 cells from column 7 (cells
+// taken as twice as tall as wide).  Quadrant blocks by threshold reached
+// 0.72 here; the glyphs libchafa chooses 0.87.
+TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  pane::PaneFont font;
+  ASSERT_TRUE(font.open(FontPath, 20)) << FontPath << " (fonts-dejavu-core)";
+  int length = 0;
+  int first = widest_still_banner(length);
+  ASSERT_GE(first, 0) << "no still banner in the opening";
+  int frame = first + length / 2;
+  auto expected = std::make_unique<video::Frame>();
+  video::render_screen(reference::show_frames()[std::size_t(frame)], true, *expected);
+
+  auto start = Clock::now();
+  Pane pane("COLORTERM=truecolor " + Program);
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(frame)));
+  std::string captured = reference::command_output(pane.tmux() + " capture-pane -e -p");
+  std::vector<pane::PaneCell> cells = pane::read_capture(captured, 80, 25);
+  pane::PanePicture drawn = font.draw(cells, 80, 0, 0, 80, 25);
+  std::string error, out = ::testing::TempDir() + "opening_pane.png";
+  EXPECT_TRUE(video::write_png(out, drawn.pixels.data(), drawn.width, drawn.height, error))
+      << error;
+
+  // The words' box in the picture, with a margin, and the same box of the
+  // pane's picture.
+  int x0 = video::FrameWidth, y0 = video::FrameHeight, x1 = 0, y1 = 0;
+  for (int y = 0; y < video::FrameHeight; ++y)
+    for (int x = 0; x < video::FrameWidth; ++x)
+      if (expected->pixels[y * video::FrameWidth + x] != 0) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+      }
+  ASSERT_LT(x0, x1) << "frame " << frame << " is black";
+  constexpr int Margin = 16;
+  x0 = std::max(0, x0 - Margin);
+  y0 = std::max(0, y0 - Margin);
+  x1 = std::min(video::FrameWidth, x1 + Margin);
+  y1 = std::min(video::FrameHeight, y1 + Margin);
+  constexpr int AreaLeft = 7, AreaColumns = 66;
+  int left = AreaLeft * font.cell_width(), width = AreaColumns * font.cell_width();
+  int height = drawn.height;
+  int px0 = left + x0 * width / video::FrameWidth, px1 = left + x1 * width / video::FrameWidth;
+  int py0 = y0 * height / video::FrameHeight, py1 = y1 * height / video::FrameHeight;
+  auto crop = [](const uint32_t* pixels, int stride, int l, int t, int r, int b) {
+    std::vector<uint32_t> part;
+    for (int y = t; y < b; ++y)
+      part.insert(part.end(), pixels + y * stride + l, pixels + y * stride + r);
+    return part;
+  };
+  std::vector<uint32_t> words = crop(expected->pixels, video::FrameWidth, x0, y0, x1, y1);
+  std::vector<uint32_t> shown = crop(drawn.pixels.data(), drawn.width, px0, py0, px1, py1);
+  double r = pane::correlation(pane::grey_cells(shown.data(), px1 - px0, py1 - py0, 160, 100),
+                               pane::grey_cells(words.data(), x1 - x0, y1 - y0, 160, 100));
+  std::printf("frame %d: correlation %.3f (the pane drawn: %s)\n", frame, r, out.c_str());
+  EXPECT_GE(r, 0.80) << "frame " << frame;
 }
 
 }  // namespace

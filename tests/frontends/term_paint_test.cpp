@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -259,76 +260,81 @@ std::unique_ptr<video::Screen> cga_screen(uint8_t mode, F pixel) {
   return s;
 }
 
-TEST(TermPainter, Mode6InSextantsAtFourByThree) {
-  // 160 x 50 holds a 133 x 50 area from column 13; its pixels are 2 x 3 a cell.
-  auto left_half = cga_screen(video::ModeCga6, [](int x, int) { return x < 320 ? 1 : 0; });
-  TermPainter p;
-  p.configure(160, 50, ColourDepth::True, false);
-  p.use_sextants(true);
-  std::string out;
-  p.paint(*left_half, true, out);
-  ModelTerminal t(160, 50);
-  t.play(out);
-  EXPECT_EQ(t.at(0, 12).ch, U' ');       // outside the area
-  EXPECT_EQ(t.at(0, 13).ch, U'\u2588');  // white
-  EXPECT_EQ(t.at(49, 78).ch, U'\u2588');
-  EXPECT_EQ(t.at(25, 80).ch, U' ');  // black right half
-  EXPECT_EQ(t.at(25, 145).ch, U' ');
-  EXPECT_EQ(t.at(0, 13).fg, 0xFFFFFF);
-
-  // Only the picture under the top left pixel of the first cell lit.
-  auto dot = cga_screen(video::ModeCga6, [](int x, int y) { return x < 2 && y == 0 ? 1 : 0; });
-  out.clear();
-  p.paint(*dot, true, out);
-  t.play(out);
-  EXPECT_EQ(t.at(0, 13).ch, U'\U0001FB00');
-  EXPECT_EQ(t.at(0, 14).ch, U' ');
-  EXPECT_EQ(t.at(25, 20).ch, U' ');
-
-  // The left column of a cell lit: the left half block, not a sextant.
-  auto column = cga_screen(video::ModeCga6, [](int x, int y) { return x < 2 && y < 4 ? 1 : 0; });
-  out.clear();
-  p.paint(*column, true, out);
-  t.play(out);
-  EXPECT_EQ(t.at(0, 13).ch, U'\u258C');
+// Mode 6 at 80 x 25: the area is 66 x 25 cells from column 7, each cell
+// over 640 / 66 x 8 picture pixels.  A picture that lights whole parts of
+// cells: the quarters (the blocks' 2 x 2) or the sixths (sextants' 2 x 3)
+// of each cell given by pattern(column, row); each cell is the glyph of
+// its pattern in white on black.
+template <class F>
+std::unique_ptr<video::Screen> cells_picture(int parts_down, F pattern) {
+  return cga_screen(video::ModeCga6, [&](int x, int y) {
+    int c = x * 66 / 640, r = y / 8;
+    int part_x = (x * 66 * 2 / 640) % 2, part_y = (y * parts_down / 8) % parts_down;
+    return pattern(c, r) >> (part_y * 2 + part_x) & 1;
+  });
 }
 
-// By default mode 6 is drawn in quadrant blocks, 2 x 2 pixels a cell: each
-// single pixel of a cell, the four halves and the full block.
-TEST(TermPainter, Mode6InQuadrantBlocksByDefault) {
-  // 160 x 50: the area is 133 x 50 from column 13, 266 x 100 pixels; a cell's
-  // pixels cover about 2.4 x 2 picture pixels.  Light one quadrant's picture
-  // pixels of cell (10, 30), or two, and read the character.
-  struct Case {
-    int quadrants;  // bit 0 top left, 1 top right, 2 bottom left, 3 bottom right
-    char32_t ch;
-  } cases[] = {
-      {0, U' '},       {1, U'\u2598'},  {2, U'\u259D'},  {4, U'\u2596'},
-      {8, U'\u2597'},  {3, U'\u2580'},  {12, U'\u2584'}, {5, U'\u258C'},
-      {10, U'\u2590'}, {9, U'\u259A'},  {6, U'\u259E'},  {7, U'\u259B'},
-      {11, U'\u259C'}, {13, U'\u2599'}, {14, U'\u259F'}, {15, U'\u2588'},
-  };
-  for (const Case& c : cases) {
-    // The picture pixels under terminal pixel (px, py) of the 266 x 100
-    // grid: columns px * 640 / 266 up to (px + 1) * 640 / 266, rows 2py, 2py + 1.
-    auto lit = [&](int x, int y) {
-      for (int qx = 0; qx < 2; ++qx)
-        for (int qy = 0; qy < 2; ++qy) {
-          int px = 60 + qx, py = 20 + qy;
-          bool under = x >= px * 640 / 266 && x < (px + 1) * 640 / 266 && y / 2 == py;
-          if (under && (c.quadrants >> (qy * 2 + qx) & 1)) return 1;
-        }
-      return 0;
-    };
-    auto s = cga_screen(video::ModeCga6, lit);
+TEST(TermPainter, Mode6CellsTakeTheQuadrantOrBlockThatFits) {
+  // Cell (c, r) shows pattern (c + r) % 16: bit 0 top left, 1 top right,
+  // 2 bottom left, 3 bottom right.
+  constexpr char32_t Quadrants[16] = {
+      U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
+      U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  auto s = cells_picture(2, [](int c, int r) { return (c + r) % 16; });
+  TermPainter p;
+  p.configure(80, 25, ColourDepth::True, false);
+  std::string out;
+  p.paint(*s, true, out);
+  ModelTerminal t(80, 25);
+  t.play(out);
+  // libchafa samples each cell on a grid of its own, so a cell's edge can
+  // land a little beside the picture's: nearly all cells, in nearly white
+  // and nearly black.
+  int right = 0;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 66; ++c) {
+      const ModelTerminal::Cell& got = t.at(r, 7 + c);
+      int pattern = (c + r) % 16;
+      auto light = [](int64_t rgb) { return rgb >= 0 && (rgb & 0xFF) >= 0xC0; };
+      auto dark = [](int64_t rgb) { return rgb >= 0 && (rgb & 0xFF) <= 0x30; };
+      // The glyph, or its inverse in swapped colours (libchafa's choice).
+      bool same = got.ch == Quadrants[pattern] && (pattern == 0 || light(got.fg)) &&
+                  (pattern == 15 || dark(got.bg));
+      bool inverse = got.ch == Quadrants[15 - pattern] && (pattern == 15 || dark(got.fg)) &&
+                     (pattern == 0 || light(got.bg));
+      right += same || inverse;
+    }
+  EXPECT_GE(right, 66 * 25 * 8 / 10);
+  EXPECT_EQ(t.at(3, 6).ch, U' ');  // outside the area: black
+  EXPECT_EQ(t.at(3, 6).bg, 0);
+  EXPECT_EQ(t.at(3, 73).bg, 0);
+}
+
+// With sextants the cells take 2 x 3 patterns; without, a sextant's
+// pattern comes out as some other glyph.
+TEST(TermPainter, Mode6CellsTakeSextantsWhereAsked) {
+  // Patterns of one lit sixth each, in turn (the six-bit pattern's bit).
+  auto s = cells_picture(3, [](int c, int r) { return 1 << ((c + r) % 6); });
+  for (bool sextants : {true, false}) {
     TermPainter p;
-    p.configure(160, 50, ColourDepth::True, false);
+    p.configure(80, 25, ColourDepth::True, false);
+    p.set_symbols(sextants ? frontend::SymbolsSextants : frontend::SymbolsBlocks);
     std::string out;
     p.paint(*s, true, out);
-    ModelTerminal t(160, 50);
+    ModelTerminal t(80, 25);
     t.play(out);
-    EXPECT_EQ(uint32_t(t.at(10, 13 + 30).ch), uint32_t(c.ch)) << c.quadrants;
-    EXPECT_EQ(t.at(10, 13 + 31).ch, U' ') << c.quadrants;
+    int exact = 0;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 66; ++c) {
+        int pattern = 1 << ((c + r) % 6);
+        // U+1FB00.. in the order of the pattern, without the two halves.
+        char32_t sextant = char32_t(0x1FB00 + pattern - 1 - (pattern > 0x15) - (pattern > 0x2A));
+        exact += t.at(r, 7 + c).ch == sextant && (t.at(r, 7 + c).fg & 0xFF) >= 0xC0;
+      }
+    if (sextants)
+      EXPECT_GE(exact, 66 * 25 / 2);
+    else
+      EXPECT_EQ(exact, 0);
   }
 }
 
@@ -363,7 +369,29 @@ TEST(TermPainter, MixSoftensTheNextPaint) {
   EXPECT_EQ(t.at(5, 5).bg, int64_t(grey));
 }
 
-TEST(TermPainter, Mode4InHalfBlocksOfMeanColour) {
+// The mean colour a cell shows: its two colours by the part of the cell
+// the glyph covers.
+int64_t flat_colour(const ModelTerminal::Cell& c) {
+  double cover = frontend::glyph_coverage(c.ch);
+  if (cover > 0 && c.fg < 0) return -1;
+  if (cover < 1 && c.bg < 0) return -1;
+  int64_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    double f = cover > 0 ? double(c.fg >> shift & 0xFF) : 0;
+    double b = cover < 1 ? double(c.bg >> shift & 0xFF) : 0;
+    out |= int64_t(std::lround(cover * f + (1 - cover) * b)) << shift;
+  }
+  return out;
+}
+
+bool near(int64_t got, uint32_t want) {
+  if (got < 0) return false;
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) > 16) return false;
+  return true;
+}
+
+TEST(TermPainter, Mode4CellsTakeThePicturesColours) {
   // Top half of the picture cyan (1), bottom half magenta (2).
   auto s = cga_screen(video::ModeCga4, [](int, int y) { return y < 100 ? 1 : 2; });
   TermPainter p;
@@ -372,21 +400,21 @@ TEST(TermPainter, Mode4InHalfBlocksOfMeanColour) {
   p.paint(*s, true, out);
   ModelTerminal t(80, 25);
   t.play(out);
-  EXPECT_EQ(t.at(0, 7).ch, U' ');
-  EXPECT_EQ(t.at(0, 7).bg, int64_t(video::Cga4Palette[1]));
-  EXPECT_EQ(t.at(24, 72).bg, int64_t(video::Cga4Palette[2]));
-  EXPECT_EQ(t.at(24, 73).bg, 0);  // outside: black
+  EXPECT_TRUE(near(flat_colour(t.at(0, 7)), video::Cga4Palette[1]));
+  EXPECT_TRUE(near(flat_colour(t.at(24, 72)), video::Cga4Palette[2]));
+  EXPECT_EQ(flat_colour(t.at(24, 73)), 0);  // outside: black
 
-  // Alternate lines cyan and white, four lines under each half block: every
-  // half block is their mean.
+  // Alternate lines cyan and white, finer than a cell: the cells show
+  // their mean.
   auto stripes = cga_screen(video::ModeCga4, [](int, int y) { return y & 1 ? 3 : 1; });
   out.clear();
   p.paint(*stripes, true, out);
   t.play(out);
   uint32_t cyan = video::Cga4Palette[1], white = video::Cga4Palette[3];
   auto mean = [&](int shift) { return ((cyan >> shift & 0xFF) + (white >> shift & 0xFF) + 1) / 2; };
-  int64_t expected = int64_t(mean(16)) << 16 | int64_t(mean(8)) << 8 | mean(0);
-  EXPECT_EQ(t.at(10, 10).bg, expected);
+  uint32_t expected = mean(16) << 16 | mean(8) << 8 | mean(0);
+  EXPECT_TRUE(near(flat_colour(t.at(10, 10)), expected))
+      << std::hex << uint32_t(t.at(10, 10).ch) << " " << t.at(10, 10).fg << " " << t.at(10, 10).bg;
 }
 
 }  // namespace

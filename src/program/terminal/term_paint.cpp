@@ -3,32 +3,18 @@
 #include "program/terminal/term_paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
 #include "devices/cp437/cp437.h"
 #include "devices/video/gentle.h"
-#include "devices/video/render.h"
 
 namespace frontend {
 namespace {
 
 constexpr char32_t Space = 0x20;
 constexpr char32_t FullBlock = 0x2588;
-constexpr char32_t UpperHalfBlock = 0x2580;
-constexpr char32_t LeftHalfBlock = 0x258C;
-constexpr char32_t RightHalfBlock = 0x2590;
-// U+1FB00.. holds the sextants other than blank, full and the two halves,
-// in the order of their six-bit pattern (bit 0 top left, bit 1 top right,
-// bit 2 middle left, ... bit 5 bottom right).
-constexpr char32_t SextantBase = 0x1FB00;
-constexpr int SextantLeftColumn = 0x15;   // bits 0, 2, 4
-constexpr int SextantRightColumn = 0x2A;  // bits 1, 3, 5
-// The quadrant blocks by their four-bit pattern (bit 0 top left, bit 1 top
-// right, bit 2 bottom left, bit 3 bottom right).
-constexpr char32_t Quadrants[16] = {
-    U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
-    U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
 
 constexpr uint32_t Black = 0x000000;
 constexpr uint32_t White = 0xFFFFFF;
@@ -44,6 +30,10 @@ constexpr int Mode4Width = 320;
 // The picture's shape, 4:3, and a terminal cell's, taken as 1:2.
 constexpr int AspectWidth = 4, AspectHeight = 3, CellTallness = 2;
 
+// The largest pixel picture sent, each way: the window's largest start
+// size; a larger terminal gets it centred.
+constexpr int MostImageWidth = 1440, MostImageHeight = 1080;
+
 uint32_t cga_line(int y) { return (y & 1 ? CgaOddBank : 0) + uint32_t(CgaLineBytes * (y >> 1)); }
 
 bool mode6_pixel(const video::Screen& s, int x, int y) {
@@ -52,13 +42,6 @@ bool mode6_pixel(const video::Screen& s, int x, int y) {
 
 int mode4_pixel(const video::Screen& s, int x, int y) {
   return (s.memory[cga_line(y) + uint32_t(x >> 2)] >> (6 - 2 * (x & 3))) & 3;
-}
-
-// The source span [first, last) under output pixel i of n over a source of
-// size source: never empty.
-void span(int i, int n, int source, int& first, int& last) {
-  first = i * source / n;
-  last = std::max(first + 1, (i + 1) * source / n);
 }
 
 bool uses_fg(char32_t ch) { return ch != Space; }
@@ -86,7 +69,57 @@ void append_number(std::string& out, int v) {
   out.append(digits, std::size_t(n));
 }
 
+// The lit pixels of each code page 437 glyph, of the 8 x 16 drawn.
+struct GlyphInk {
+  double part[256];
+  GlyphInk() {
+    for (int code = 0; code < 256; ++code) {
+      const uint8_t* rows = video::glyph_rows(uint8_t(code));
+      int lit = 0;
+      for (int r = 0; r < 16; ++r) lit += std::popcount(unsigned(rows[r]));
+      part[code] = lit / 128.0;
+    }
+  }
+};
+
+// A cell's relative luminance as a screen shows it.
+double cell_luminance(const Cell& c) {
+  double cover = glyph_coverage(c.ch);
+  return cover * video::relative_luminance(c.fg) + (1 - cover) * video::relative_luminance(c.bg);
+}
+
 }  // namespace
+
+double glyph_coverage(char32_t ch) {
+  if (ch == Space || ch == 0 || ch == 0xA0) return 0;
+  if (ch >= 0x2581 && ch <= 0x2588) return (ch - 0x2580) / 8.0;  // lower eighths .. full
+  if (ch >= 0x2589 && ch <= 0x258F) return (0x2590 - ch) / 8.0;  // left seven eighths ..
+  if (ch == 0x2580 || ch == 0x2590) return 0.5;                  // upper, right halves
+  if (ch >= 0x2591 && ch <= 0x2593) return (ch - 0x2590) / 4.0;  // shades
+  if (ch == 0x2594 || ch == 0x2595) return 1 / 8.0;              // upper, right eighths
+  if (ch >= 0x2596 && ch <= 0x259F) {
+    // Quadrants: lower left, lower right, upper left, upper left and lower
+    // left and lower right, ...
+    constexpr int Quarters[10] = {1, 1, 1, 3, 2, 3, 3, 1, 2, 3};
+    return Quarters[ch - 0x2596] / 4.0;
+  }
+  if (ch >= 0x1FB00 && ch <= 0x1FB3B) {
+    // The sextants but blank, full and the two halves, in the order of
+    // their six-bit pattern.
+    int pattern = int(ch - 0x1FB00) + 1;
+    if (pattern >= 0x15) ++pattern;
+    if (pattern >= 0x2A) ++pattern;
+    return std::popcount(unsigned(pattern)) / 6.0;
+  }
+  // A braille dot covers about a thirtieth of the cell in common fonts.
+  if (ch >= 0x2800 && ch <= 0x28FF) return std::popcount(unsigned(ch - 0x2800)) / 30.0;
+  int code = cp437_from_unicode(ch);
+  if (code >= 0) {
+    static const GlyphInk ink;
+    return ink.part[code];
+  }
+  return 1 / 3.0;
+}
 
 uint32_t TermPainter::colour_key(uint32_t rgb, ColourDepth depth) {
   if (depth == ColourDepth::True) return rgb;
@@ -104,48 +137,57 @@ bool TermPainter::has_blinking_cells(const video::Screen& s) {
   return video::has_blinking_cells(s);
 }
 
+TermPainter::TermPainter() = default;
+TermPainter::~TermPainter() = default;
+
 void TermPainter::configure(int columns, int rows, ColourDepth depth, bool synchronized) {
   columns_ = std::max(columns, 1);
   rows_ = std::max(rows, 1);
   depth_ = depth;
   synchronized_ = synchronized;
-  target_.assign(std::size_t(columns_ * rows_), Cell{Space, 0, 0});
+  target_.assign(std::size_t(columns_ * rows_), Cell{Space, White, Black});
   painted_rgb_.assign(2 * target_.size(), Black);
   shown_.assign(target_.size(), Cell{Space, 0, 0});
+  image_.clear();
+  painted_image_.clear();
+  image_shown_ = false;
   invalidate();
+}
+
+void TermPainter::set_pixels(PixelKind kind, int cell_width, int cell_height, bool whole_show) {
+  bool usable = kind != PixelKind::None && cell_width > 0 && cell_height > 0;
+  pixel_kind_ = usable ? kind : PixelKind::None;
+  cell_width_ = usable ? cell_width : 0;
+  cell_height_ = usable ? cell_height : 0;
+  whole_show_ = usable && whole_show;
+  if (usable && !scaler_) {
+    scaler_ = std::make_unique<video::SharpScaler>();
+    frame_ = std::make_unique<video::Frame>();
+  }
 }
 
 void TermPainter::invalidate() {
   all_unknown_ = true;
   cursor_known_ = false;
   pen_known_ = false;
+  image_shown_ = false;
 }
 
 void TermPainter::paint(const video::Screen& screen, bool blink_visible, std::string& out) {
   compose(screen, blink_visible);
   emit(out);
-  mix_ = 1.0;
-}
-
-// The colour key of layer (0 foreground, 1 background) of a cell: rgb, or
-// under a mix below 1 the colour that part of the way from the one painted
-// there last; remembered as painted.
-uint32_t TermPainter::shade(std::size_t cell, int layer, uint32_t rgb) {
-  uint32_t& painted = painted_rgb_[2 * cell + std::size_t(layer)];
-  if (mix_ < 1.0) rgb = video::mix_linear(painted, rgb, mix_);
-  painted = rgb;
-  return colour_key(rgb, depth_);
 }
 
 void TermPainter::compose(const video::Screen& screen, bool blink_visible) {
-  Cell blank{Space, colour_key(White, depth_), colour_key(Black, depth_)};
-  std::fill(target_.begin(), target_.end(), blank);
-  if (screen.mode == video::ModeText)
+  std::fill(target_.begin(), target_.end(), Cell{Space, White, Black});
+  image_.clear();
+  bool cga = screen.mode == video::ModeCga6 || screen.mode == video::ModeCga4;
+  if (pixel_kind_ != PixelKind::None && (whole_show_ || cga))
+    compose_pixels(screen, blink_visible);
+  else if (cga)
+    compose_cga(screen);
+  else
     compose_text(screen, blink_visible);
-  else if (screen.mode == video::ModeCga6)
-    compose_mode6(screen);
-  else if (screen.mode == video::ModeCga4)
-    compose_mode4(screen);
 }
 
 // Text mode: the page centred; where the terminal is too small, its top
@@ -167,89 +209,146 @@ void TermPainter::compose_text(const video::Screen& s, bool blink_visible) {
         else
           hidden = !blink_visible;
       }
-      std::size_t at = std::size_t((top + r) * columns_ + left + c);
-      Cell& out = target_[at];
-      out.ch = hidden ? Space : cp437_to_unicode(ch);
-      out.fg = shade(at, 0, video::TextPalette[fg]);
-      out.bg = shade(at, 1, video::TextPalette[bg]);
-    }
-  }
-}
-
-// Mode 6 in quadrant blocks or sextants.  The area is the largest 4:3
-// rectangle of cells; each of its 2 x 2 or 2 x 3 pixels a cell is lit when
-// at least half of the picture pixels under it are.
-void TermPainter::compose_mode6(const video::Screen& s) {
-  int height = std::min(rows_, columns_ * AspectHeight / (AspectWidth * CellTallness));
-  int width = std::min(columns_, height * AspectWidth * CellTallness / AspectHeight);
-  if (width <= 0 || height <= 0) return;
-  int left = (columns_ - width) / 2, top = (rows_ - height) / 2;
-  int tall = sextants_ ? 3 : 2;  // pixel rows a cell
-  int px_width = 2 * width, px_height = tall * height;
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) {
-      int pattern = 0;
-      for (int bit = 0; bit < 2 * tall; ++bit) {
-        int px = 2 * c + (bit & 1), py = tall * r + bit / 2;
-        int x0, x1, y0, y1;
-        span(px, px_width, Mode6Width, x0, x1);
-        span(py, px_height, CgaLines, y0, y1);
-        int lit = 0, all = 0;
-        for (int y = y0; y < y1; ++y)
-          for (int x = x0; x < x1; ++x, ++all) lit += mode6_pixel(s, x, y);
-        if (2 * lit >= all && lit > 0) pattern |= 1 << bit;
-      }
-      char32_t ch;
-      if (!sextants_)
-        ch = Quadrants[pattern];
-      else if (pattern == 0)
-        ch = Space;
-      else if (pattern == 0x3F)
-        ch = FullBlock;
-      else if (pattern == SextantLeftColumn)
-        ch = LeftHalfBlock;
-      else if (pattern == SextantRightColumn)
-        ch = RightHalfBlock;
-      else
-        ch = SextantBase +
-             char32_t(pattern - 1 - (pattern > SextantLeftColumn) - (pattern > SextantRightColumn));
-      std::size_t at = std::size_t((top + r) * columns_ + left + c);
-      target_[at] = Cell{ch, shade(at, 0, White), shade(at, 1, Black)};
-    }
-  }
-}
-
-// Mode 4 in upper half blocks: the top pixel in the foreground, the bottom
-// one in the background, each the mean colour of the picture under it.
-void TermPainter::compose_mode4(const video::Screen& s) {
-  int height = std::min(rows_, columns_ * AspectHeight / (AspectWidth * CellTallness));
-  int width = std::min(columns_, height * AspectWidth * CellTallness / AspectHeight);
-  if (width <= 0 || height <= 0) return;
-  int left = (columns_ - width) / 2, top = (rows_ - height) / 2;
-  for (int r = 0; r < height; ++r) {
-    for (int c = 0; c < width; ++c) {
-      uint32_t colour[2];
-      for (int half = 0; half < 2; ++half) {
-        int x0, x1, y0, y1;
-        span(c, width, Mode4Width, x0, x1);
-        span(2 * r + half, 2 * height, CgaLines, y0, y1);
-        uint32_t sum[3] = {0, 0, 0}, n = 0;
-        for (int y = y0; y < y1; ++y)
-          for (int x = x0; x < x1; ++x, ++n) {
-            uint32_t rgb = video::Cga4Palette[mode4_pixel(s, x, y)];
-            sum[0] += rgb >> 16 & 0xFF;
-            sum[1] += rgb >> 8 & 0xFF;
-            sum[2] += rgb & 0xFF;
-          }
-        uint32_t mean =
-            (sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n;
-        colour[half] = shade(std::size_t((top + r) * columns_ + left + c), half, mean);
-      }
       Cell& out = target_[std::size_t((top + r) * columns_ + left + c)];
-      out = colour[0] == colour[1] ? Cell{Space, colour[0], colour[1]}
-                                   : Cell{UpperHalfBlock, colour[0], colour[1]};
+      out.ch = hidden ? Space : cp437_to_unicode(ch);
+      out.fg = video::TextPalette[fg];
+      out.bg = video::TextPalette[bg];
     }
   }
+}
+
+// The largest 4:3 rectangle of cells, centred.
+TermPainter::Area TermPainter::picture_area() const {
+  Area a;
+  a.rows = std::min(rows_, columns_ * AspectHeight / (AspectWidth * CellTallness));
+  a.columns = std::min(columns_, a.rows * AspectWidth * CellTallness / AspectHeight);
+  a.left = (columns_ - a.columns) / 2;
+  a.top = (rows_ - a.rows) / 2;
+  return a;
+}
+
+// The CGA modes: the picture's own pixels (320 or 640 x 200) to libchafa,
+// which stretches them over the area.
+void TermPainter::compose_cga(const video::Screen& s) {
+  Area a = picture_area();
+  if (a.columns <= 0 || a.rows <= 0) return;
+  bool six = s.mode == video::ModeCga6;
+  int width = six ? Mode6Width : Mode4Width;
+  source_.resize(std::size_t(width * CgaLines * 3));
+  uint8_t* p = source_.data();
+  for (int y = 0; y < CgaLines; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t rgb =
+          six ? (mode6_pixel(s, x, y) ? White : Black) : video::Cga4Palette[mode4_pixel(s, x, y)];
+      *p++ = uint8_t(rgb >> 16);
+      *p++ = uint8_t(rgb >> 8);
+      *p++ = uint8_t(rgb);
+    }
+  scratch_.resize(std::size_t(a.columns * a.rows));
+  chafa_.draw(source_.data(), width, CgaLines, a.columns, a.rows, scratch_.data());
+  for (int r = 0; r < a.rows; ++r)
+    std::copy_n(scratch_.begin() + r * a.columns, a.columns,
+                target_.begin() + (a.top + r) * columns_ + a.left);
+}
+
+// Pixels: the picture as the window draws it, scaled sharply into the
+// area's pixels (at most MostImageWidth x MostImageHeight); the cells under
+// it stay blank.
+void TermPainter::compose_pixels(const video::Screen& s, bool blink_visible) {
+  Area a;
+  if (whole_show_) {
+    a.columns = std::min(columns_, MostImageWidth / cell_width_);
+    a.rows = std::min(rows_, MostImageHeight / cell_height_);
+    a.left = (columns_ - a.columns) / 2;
+    a.top = (rows_ - a.rows) / 2;
+  } else {
+    a = picture_area();
+  }
+  int width = a.columns * cell_width_, height = a.rows * cell_height_;
+  if (width <= 0 || height <= 0) return;
+  if ((scaler_->width() != width || scaler_->height() != height) &&
+      !scaler_->set_size(width, height))
+    return;
+  video::render_screen(s, blink_visible, *frame_);
+  image_.resize(std::size_t(width) * std::size_t(height));
+  scaler_->scale(frame_->pixels, image_.data());
+  image_width_ = width;
+  image_height_ = height;
+  image_area_ = a;
+}
+
+double TermPainter::composed_luminance() const {
+  double sum = 0;
+  for (const Cell& c : target_) sum += cell_luminance(c);
+  double cells = double(target_.size());
+  if (!image_.empty()) {
+    double area = double(image_area_.columns * image_area_.rows);
+    sum += area * (video::mean_luminance(image_.data(), image_.size()) - 0.0);
+    // (The blank cells under the picture are black: they add nothing.)
+  }
+  return cells > 0 ? sum / cells : 0;
+}
+
+double TermPainter::shown_luminance() const {
+  double sum = 0;
+  for (std::size_t i = 0; i < target_.size(); ++i)
+    sum += cell_luminance(Cell{target_[i].ch, painted_rgb_[2 * i], painted_rgb_[2 * i + 1]});
+  if (image_shown_ && !painted_image_.empty())
+    sum += double(image_area_.columns * image_area_.rows) *
+           video::mean_luminance(painted_image_.data(), painted_image_.size());
+  return target_.empty() ? 0 : sum / double(target_.size());
+}
+
+void TermPainter::emit(std::string& out) {
+  std::size_t start = out.size();
+  if (synchronized_) out += "\x1b[?2026h";
+  std::size_t body = out.size();
+  // A pixel picture that is to go: kitty deletes its images; a sixel
+  // picture is only covered by text where text is written, so the screen
+  // is cleared and every cell written again.
+  if (image_.empty() && image_shown_) {
+    if (pixel_kind_ == PixelKind::Kitty) {
+      out += "\x1b_Ga=d\x1b\\";
+    } else {
+      out += "\x1b[0m\x1b[2J";
+      all_unknown_ = true;
+    }
+    image_shown_ = false;
+    painted_image_.clear();
+  }
+  emit_cells(out);
+  emit_image(out);
+  mix_ = 1.0;
+  if (out.size() == body) {
+    out.resize(start);  // nothing changed: nothing written
+    return;
+  }
+  if (synchronized_) out += "\x1b[?2026l";
+}
+
+// The pixel picture, when it differs from the one shown (or is softened).
+void TermPainter::emit_image(std::string& out) {
+  if (image_.empty()) return;
+  bool same_size = painted_image_.size() == image_.size();
+  if (image_shown_ && same_size && mix_ >= 1.0 && painted_image_ == image_) return;
+  if (!same_size) painted_image_.assign(image_.size(), Black);
+  for (std::size_t i = 0; i < image_.size(); ++i)
+    painted_image_[i] =
+        mix_ < 1.0 ? video::mix_linear(painted_image_[i], image_[i], mix_) : image_[i];
+  image_rgb_.resize(image_.size() * 3);
+  uint8_t* p = image_rgb_.data();
+  for (uint32_t rgb : painted_image_) {
+    *p++ = uint8_t(rgb >> 16);
+    *p++ = uint8_t(rgb >> 8);
+    *p++ = uint8_t(rgb);
+  }
+  if (pixel_kind_ == PixelKind::Kitty) out += "\x1b_Ga=d\x1b\\";  // the one before, freed
+  move_to(image_area_.top, image_area_.left, out);
+  out += pixel_image(pixel_kind_, image_rgb_.data(), image_width_, image_height_,
+                     image_area_.columns, image_area_.rows, cell_width_, cell_height_);
+  cursor_known_ = false;  // the picture leaves the cursor where the terminal likes
+  pen_known_ = false;
+  image_shown_ = true;
 }
 
 // Cursor position: ESC [ row ; column H, or a forward move on the same row
@@ -314,17 +413,27 @@ void TermPainter::put(int row, int column, const Cell& c, std::string& out) {
   if (++cursor_column_ == columns_) cursor_known_ = false;  // at the margin: wrap pending
 }
 
-// Rewrites the cells that differ.  Between two changed cells on a row, the
-// unchanged ones are written over again instead of skipped when that takes
-// fewer bytes than the cursor move and needs no colour change.
-void TermPainter::emit(std::string& out) {
+// Rewrites the cells that differ, after the mix: each cell's colours as
+// painted now (painted_rgb_) and as keys (want_).  Between two changed
+// cells on a row, the unchanged ones are written over again instead of
+// skipped when that takes fewer bytes than the cursor move and needs no
+// colour change.
+void TermPainter::emit_cells(std::string& out) {
+  want_.resize(target_.size());
+  for (std::size_t i = 0; i < target_.size(); ++i) {
+    uint32_t fg = target_[i].fg, bg = target_[i].bg;
+    if (mix_ < 1.0) {
+      fg = video::mix_linear(painted_rgb_[2 * i], fg, mix_);
+      bg = video::mix_linear(painted_rgb_[2 * i + 1], bg, mix_);
+    }
+    painted_rgb_[2 * i] = fg;
+    painted_rgb_[2 * i + 1] = bg;
+    want_[i] = Cell{target_[i].ch, colour_key(fg, depth_), colour_key(bg, depth_)};
+  }
   auto same = [](const Cell& shown, const Cell& want) {
     return shown.ch == want.ch && (!uses_fg(want.ch) || shown.fg == want.fg) &&
            (!uses_bg(want.ch) || shown.bg == want.bg);
   };
-  std::size_t start = out.size();
-  if (synchronized_) out += "\x1b[?2026h";
-  std::size_t body = out.size();
   if (all_unknown_) {
     out += "\x1b[0m";
     pen_known_ = false;
@@ -332,14 +441,14 @@ void TermPainter::emit(std::string& out) {
   }
   for (int r = 0; r < rows_; ++r) {
     for (int c = 0; c < columns_; ++c) {
-      const Cell& want = target_[std::size_t(r * columns_ + c)];
+      const Cell& want = want_[std::size_t(r * columns_ + c)];
       if (!all_unknown_ && same(shown_[std::size_t(r * columns_ + c)], want)) continue;
       if (cursor_known_ && cursor_row_ == r && c > cursor_column_ && c - cursor_column_ <= 4) {
         // Bytes of rewriting the gap, or -1 if a gap cell needs other colours.
         std::size_t rewrite = 0;
         char bytes[4];
         for (int g = cursor_column_; g < c && rewrite != std::size_t(-1); ++g) {
-          const Cell& k = target_[std::size_t(r * columns_ + g)];
+          const Cell& k = want_[std::size_t(r * columns_ + g)];
           bool pen_fits =
               (!uses_fg(k.ch) || k.fg == pen_fg_) && (!uses_bg(k.ch) || k.bg == pen_bg_);
           rewrite = pen_known_ && pen_fits ? rewrite + utf8_encode(k.ch, bytes) : std::size_t(-1);
@@ -347,17 +456,12 @@ void TermPainter::emit(std::string& out) {
         std::size_t move = c - cursor_column_ > 1 ? 4 : 3;
         if (rewrite != std::size_t(-1) && rewrite <= move)
           for (int g = cursor_column_; g < c; ++g)
-            put(r, g, target_[std::size_t(r * columns_ + g)], out);
+            put(r, g, want_[std::size_t(r * columns_ + g)], out);
       }
       put(r, c, want, out);
     }
   }
   all_unknown_ = false;
-  if (out.size() == body) {
-    out.resize(start);  // nothing changed: nothing written
-    return;
-  }
-  if (synchronized_) out += "\x1b[?2026l";
 }
 
 }  // namespace frontend

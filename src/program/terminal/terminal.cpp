@@ -255,7 +255,8 @@ int run_terminal(const Options& options) {
   bool sextants =
       options.cga == CgaCells::Sextants ||
       (options.cga == CgaCells::Auto && terminal_draws_sextants(term, std::getenv("TERM_PROGRAM")));
-  painter.use_sextants(sextants);
+  unsigned symbols = sextants ? SymbolsSextants : SymbolsBlocks;
+  painter.set_symbols(symbols);
   bool too_small = false;       // smaller than the show needs: a notice instead of the page
   bool hid_bottom_row = false;  // a text page was shown without its last row
   // --gentle: the luminance of each new picture, measured on its rendering.
@@ -321,7 +322,6 @@ int run_terminal(const Options& options) {
     if (resized.exchange(false)) {
       if (terminal_size(columns, rows)) {
         painter.configure(columns, rows, depth, synchronized);
-        painter.use_sextants(sextants);
       }
       write_all(std::string("\x1b[0m\x1b[2J"));
       too_small = columns < TextColumns || rows < LeastRows;
