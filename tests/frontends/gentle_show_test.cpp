@@ -15,51 +15,52 @@
 
 namespace {
 
-struct Flip {
-  int frame;
-  double seconds;
-};
-
-// The flips of the show's rendered frames, each frame through the filter
-// when one is given.
-std::vector<Flip> show_flips(video::GentleFilter* filter) {
+// The mean luminance of the show's rendered frames (index = frame), each
+// frame through the filter when one is given.
+std::vector<video::FlipSample> show_luminance(video::GentleFilter* filter) {
   const std::vector<video::Screen>& frames = reference::show_frames();
   auto picture = std::make_unique<video::Frame>();
-  video::FlipCounter counter;
-  std::vector<Flip> flips;
+  std::vector<video::FlipSample> shown;
   for (int f = 0; f < int(frames.size()); ++f) {
     double t = reference::frame_seconds(f);
     video::render_screen(frames[std::size_t(f)], video::blink_phase_at(t), *picture);
     if (filter) filter->filter(picture->pixels, std::size(picture->pixels), t);
-    if (counter.feed(video::mean_luminance(picture->pixels, std::size(picture->pixels))))
-      flips.push_back({f, t});
+    shown.push_back({video::mean_luminance(picture->pixels, std::size(picture->pixels)), t});
   }
-  return flips;
+  return shown;
 }
 
-// The frames of the flips that begin a second holding more than three.
-std::vector<int> crowded_seconds(const std::vector<Flip>& flips) {
+// The frames that begin a second holding more than three flips, as a
+// counter started at each frame counts them.
+std::vector<int> crowded_seconds(const std::vector<video::FlipSample>& shown) {
   std::vector<int> starts;
-  for (std::size_t a = 0; a < flips.size(); ++a) {
-    std::size_t b = a;
-    while (b < flips.size() && flips[b].seconds - flips[a].seconds < 1.0) ++b;
-    if (int(b - a) > video::MaxFlipsPerSecond) starts.push_back(flips[a].frame);
+  for (std::size_t k = 0; k + 1 < shown.size(); ++k) {
+    std::size_t end = k + 1;
+    while (end < shown.size() && shown[end].seconds - shown[k + 1].seconds < 1.0) ++end;
+    if (video::most_flips(shown.data() + k, end - k, 1.0) > video::MaxFlipsPerSecond)
+      starts.push_back(int(k + 1));
   }
   return starts;
+}
+
+// The flips from the frame before a flash to the frame after it.
+int flash_flips(const std::vector<video::FlipSample>& shown, const int flash[2]) {
+  std::size_t from = std::size_t(flash[0] - 1), to = std::size_t(flash[1] + 2);
+  return video::most_flips(shown.data() + from, to - from, 10.0);
 }
 
 // The show's three flashes, first and last frame.
 constexpr int Flashes[3][2] = {{551, 568}, {1138, 1147}, {1709, 1729}};
 
 TEST(GentleShow, WithoutTheFilterOnlyTheThreeFlashesFlipMoreThanThriceASecond) {
-  std::vector<Flip> flips = show_flips(nullptr);
-  std::vector<int> crowded = crowded_seconds(flips);
+  std::vector<video::FlipSample> shown = show_luminance(nullptr);
+  std::vector<int> crowded = crowded_seconds(shown);
   ASSERT_FALSE(crowded.empty());
   int in_flash[3] = {0, 0, 0};
   for (int frame : crowded) {
     bool inside = false;
     for (int i = 0; i < 3; ++i)
-      if (frame >= Flashes[i][0] && frame <= Flashes[i][1]) {
+      if (frame >= Flashes[i][0] - 18 && frame <= Flashes[i][1]) {  // a second before, or in it
         inside = true;
         ++in_flash[i];
       }
@@ -67,23 +68,15 @@ TEST(GentleShow, WithoutTheFilterOnlyTheThreeFlashesFlipMoreThanThriceASecond) {
   }
   for (int i = 0; i < 3; ++i) EXPECT_GT(in_flash[i], 0) << "flash " << i;
   // Each flash flips at least six times: three white-and-black pairs.
-  for (const auto& flash : Flashes) {
-    int n = 0;
-    for (const Flip& f : flips) n += f.frame >= flash[0] && f.frame <= flash[1] + 1;
-    EXPECT_GE(n, 6) << flash[0];
-  }
+  for (const auto& flash : Flashes) EXPECT_GE(flash_flips(shown, flash), 6) << flash[0];
 }
 
 TEST(GentleShow, ThroughTheFilterNoSecondHoldsMoreThanThreeFlips) {
   video::GentleFilter filter;
-  std::vector<Flip> flips = show_flips(&filter);
-  EXPECT_TRUE(crowded_seconds(flips).empty());
+  std::vector<video::FlipSample> shown = show_luminance(&filter);
+  EXPECT_TRUE(crowded_seconds(shown).empty());
   // The flashes are softened, not removed: each still makes a flip.
-  for (const auto& flash : Flashes) {
-    int n = 0;
-    for (const Flip& f : flips) n += f.frame >= flash[0] && f.frame <= flash[1] + 1;
-    EXPECT_GE(n, 1) << flash[0];
-  }
+  for (const auto& flash : Flashes) EXPECT_GE(flash_flips(shown, flash), 1) << flash[0];
 }
 
 // Away from the flashes the filter passes the pictures unchanged.

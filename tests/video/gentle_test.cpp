@@ -86,24 +86,24 @@ struct FlashRun {
   int softened = 0;
 };
 
-FlashRun run_flashes(int pictures, double frame_seconds, int pixels) {
+// The pictures before the flashes are `lead` grey levels rising slowly
+// from black (0.3 s apart, to about a sixth of white), as the show's
+// pictures before its flashes do.
+FlashRun run_flashes(int pictures, double frame_seconds, int pixels, int lead = 0) {
   video::GentleFilter filter;
-  FlipCounter counter;
-  std::vector<double> flips;
+  std::vector<video::FlipSample> shown;
   FlashRun run;
   std::vector<uint32_t> picture(static_cast<std::size_t>(pixels));
-  for (int i = 0; i < pictures; ++i) {
-    std::fill(picture.begin(), picture.end(), i % 2 ? White : Black);
-    double t = i * frame_seconds;
+  for (int i = 0; i < lead + pictures; ++i) {
+    uint32_t grey = uint32_t(std::min(255, i * 100 / std::max(lead, 1)));
+    uint32_t rising = grey << 16 | grey << 8 | grey;
+    std::fill(picture.begin(), picture.end(), i < lead ? rising : (i - lead) % 2 ? White : Black);
+    double t = i < lead ? i * 0.3 : lead * 0.3 + (i - lead) * frame_seconds;
     filter.filter(picture.data(), picture.size(), t);
     if (!filter.settled()) ++run.softened;
-    if (counter.feed(video::mean_luminance(picture.data(), picture.size()))) flips.push_back(t);
+    shown.push_back({video::mean_luminance(picture.data(), picture.size()), t});
   }
-  for (std::size_t a = 0; a < flips.size(); ++a) {
-    int n = 0;
-    for (std::size_t b = a; b < flips.size() && flips[b] - flips[a] < 1.0; ++b) ++n;
-    run.most_in_a_second = std::max(run.most_in_a_second, n);
-  }
+  run.most_in_a_second = video::most_flips(shown.data(), shown.size(), 1.0);
   return run;
 }
 
@@ -117,6 +117,31 @@ TEST(Gentle, FilterKeepsFlashesToThreeFlipsASecond) {
     EXPECT_LE(run.most_in_a_second, video::MaxFlipsPerSecond) << c.frame_seconds;
     EXPECT_GT(run.softened, 0) << c.frame_seconds;
   }
+}
+
+// A slow rise before a flash counts as one swing up; the flash's first
+// change to white, which continues that swing, is a change of its own in
+// the flash's second and counts there.
+TEST(Gentle, FlashAfterASlowRiseKeepsToThreeFlips) {
+  for (double frame_seconds : {0.11, 1.0 / 60}) {
+    FlashRun run = run_flashes(20, frame_seconds, 64, 10);
+    EXPECT_LE(run.most_in_a_second, video::MaxFlipsPerSecond) << frame_seconds;
+  }
+}
+
+// The busiest span of samples, as a counter started at each picture sees
+// it: a rise that continues a swing begun long before still counts.
+TEST(Gentle, MostFlipsCountsEachSpanFromItsOwnStart) {
+  std::vector<video::FlipSample> s = {{0.0, 0.0}, {0.15, 1.0}, {0.05, 2.0},  // a slow swing
+                                      {1.0, 3.0}, {0.0, 3.1},  {1.0, 3.2},
+                                      {0.0, 3.3}};  // four changes in 0.3 s
+  double start = -1;
+  EXPECT_EQ(video::most_flips(s.data(), s.size(), 1.0, &start), 4);
+  EXPECT_EQ(start, 3.0);
+  // Spread over more than a second, no span holds more than three.
+  for (std::size_t i = 3; i < s.size(); ++i) s[i].seconds = 3.0 + 0.4 * double(i - 3);
+  EXPECT_EQ(video::most_flips(s.data(), s.size(), 1.0), 3);
+  EXPECT_EQ(video::most_flips(s.data(), 1, 1.0), 0);
 }
 
 TEST(Gentle, SlowFlipsPassUnchanged) {
@@ -144,7 +169,7 @@ TEST(Gentle, HeldPictureArrivesWhenTheSecondHasPassed) {
   EXPECT_GT(video::relative_luminance(p[0]),
             1.0 - FlipSwing);  // no flip: within the swing of white
   std::fill(p.begin(), p.end(), Black);
-  filter.filter(p.data(), p.size(), 1.15);  // the first flip (at 0.1 s) is over a second old
+  filter.filter(p.data(), p.size(), 1.25);  // the first flip (at 0.1 s) is GentleSpan old
   EXPECT_TRUE(filter.settled());
   EXPECT_EQ(p[0], Black);
 }

@@ -139,28 +139,75 @@ bool FlipCounter::feed(double y) {
   return false;
 }
 
-// --- GentleWeight -----------------------------------------------------------
+// --- Spans of samples -------------------------------------------------------
 
-int GentleWeight::recent_flips(double seconds) const {
-  int n = 0;
-  for (int i = 0; i < std::min(flip_count_, MaxFlipsPerSecond); ++i)
-    if (seconds - flips_[i] < 1.0) ++n;
-  return n;
+namespace {
+
+// The flips a counter started at samples[k] finds in samples[k+1..n) whose
+// times are before samples[k+1].seconds + span; the counter as it is then.
+int flips_from(const FlipSample* samples, std::size_t n, std::size_t k, double span,
+               FlipCounter& counter) {
+  counter = FlipCounter{};
+  counter.feed(samples[k].y);
+  int flips = 0;
+  for (std::size_t j = k + 1; j < n && samples[j].seconds - samples[k + 1].seconds < span; ++j)
+    flips += counter.feed(samples[j].y);
+  return flips;
 }
 
+}  // namespace
+
+int most_flips(const FlipSample* samples, std::size_t n, double span, double* start) {
+  int most = 0;
+  if (start) *start = 0;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    FlipCounter counter;
+    int flips = flips_from(samples, n, k, span, counter);
+    if (flips > most) {
+      most = flips;
+      if (start) *start = samples[k + 1].seconds;
+    }
+  }
+  return most;
+}
+
+// --- GentleWeight -----------------------------------------------------------
+
+// Every span that would hold the new picture is a counter started at a
+// recent picture; where one has counted MaxFlipsPerSecond already and the
+// new mean would flip it, the mean is kept inside its open range.
 double GentleWeight::weigh(double y, double seconds) const {
-  if (!any_ || !counter_.would_flip(y) || recent_flips(seconds) < MaxFlipsPerSecond) return 1;
-  double low, high;
-  counter_.open_range(low, high);
+  std::size_t n = recent_.size();
+  if (n == 0) return 1;
+  double low = Below, high = Above;
+  bool limited = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    // The span from recent_[k + 1] (or from the new picture itself when k
+    // is the last) must reach `seconds`.
+    if (k + 1 < n && seconds - recent_[k + 1].seconds >= GentleSpan) continue;
+    FlipCounter counter;
+    int flips = flips_from(recent_.data(), n, k, GentleSpan, counter);
+    if (flips < MaxFlipsPerSecond || !counter.would_flip(y)) continue;
+    double l, h;
+    counter.open_range(l, h);
+    low = std::max(low, l);
+    high = std::min(high, h);
+    limited = true;
+  }
+  double last = recent_.back().y;
+  if (!limited || y == last) return 1;
   double target = std::clamp(y, low + FlipSwing / 2, high - FlipSwing / 2);
-  if (y == last_) return 1;
-  return std::clamp((target - last_) / (y - last_), 0.0, 1.0);
+  if (low + FlipSwing / 2 > high - FlipSwing / 2) target = last;  // no room: stay
+  return std::clamp((target - last) / (y - last), 0.0, 1.0);
 }
 
 void GentleWeight::shown(double y, double seconds) {
-  if (counter_.feed(y)) flips_[flip_count_++ % MaxFlipsPerSecond] = seconds;
-  last_ = y;
-  any_ = true;
+  recent_.push_back(FlipSample{y, seconds});
+  // The first sample is needed while the one after it starts a span that
+  // a later picture can fall in.
+  std::size_t drop = 0;
+  while (drop + 1 < recent_.size() && seconds - recent_[drop + 1].seconds >= GentleSpan) ++drop;
+  recent_.erase(recent_.begin(), recent_.begin() + std::ptrdiff_t(drop));
 }
 
 // --- GentleFilter -----------------------------------------------------------

@@ -13,12 +13,21 @@
 // Measure.  The signal is the mean relative luminance of the whole picture
 // (0 black .. 1 white, sRGB decoded to linear light, Rec. 709 weights).  A
 // large flip is a swing of that mean of at least FlipSwing between a peak
-// and the following trough or a trough and the following peak (FlipCounter,
-// which the tests use to measure rendered frames as well).  A swing of 0.1
-// of the whole picture's mean is what a quarter of the screen going from
-// black to 40 % grey makes, or all of it by 10 %.
+// and the following trough or a trough and the following peak (FlipCounter).
+// A swing of 0.1 of the whole picture's mean is what a quarter of the
+// screen going from black to 40 % grey makes, or all of it by 10 %.
+//
+// Any second.  The flips of a second are those that a FlipCounter started
+// at its beginning counts, from the picture on the screen then: a swing
+// that began long before does not hide a change inside the second.  Over
+// pictures y_0, y_1, ... shown at times t_0, t_1, ..., the second from t_k
+// holds the flips a counter fed y_{k-1}, y_k, ... finds at the pictures
+// shown before t_k + 1 (most_flips).  The filter keeps every such second
+// of what it has shown, and of GentleSpan seconds rather than one, to
+// three flips; the tests measure what the screen shows the same way.
 //
 //   FlipCounter c;  c.feed(y) -> true when y completes a large flip
+//   most_flips(samples, n, span)   the most flips any span holds
 //   GentleWeight w; t = w.weigh(y_new, seconds)   how much of the new
 //                   picture to show (0..1); then w.shown(y_out, seconds)
 //   GentleFilter f; f.filter(pixels, count, seconds)   a whole picture in
@@ -35,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace video {
 
@@ -42,6 +52,11 @@ namespace video {
 constexpr double FlipSwing = 0.1;
 // The most large flips shown in any one second.
 constexpr int MaxFlipsPerSecond = 3;
+// The span the filter keeps to MaxFlipsPerSecond, in seconds: a tenth
+// longer than the rule's second, so that the rule holds on a screen that
+// shows a picture up to a tenth of a second earlier or later than the
+// filter was told (a refresh, a terminal's own pace).
+constexpr double GentleSpan = 1.1;
 
 // The relative luminance of an sRGB colour 0x00RRGGBB, 0..1.
 double relative_luminance(uint32_t rgb);
@@ -74,27 +89,32 @@ class FlipCounter {
          high_ = 0;  // before any flip: the range seen; after: the extreme in low_ or high_
 };
 
+// A picture's mean luminance and when it was shown.
+struct FlipSample {
+  double y, seconds;
+};
+
+// The most large flips that any span of `span` seconds holds in the n
+// samples (see "Any second" above); the time the busiest span begins in
+// *start when start is given (0 when there is no flip).
+int most_flips(const FlipSample* samples, std::size_t n, double span, double* start = nullptr);
+
 // The decision of the filter, for a frontend that blends on its own.
 class GentleWeight {
  public:
   // How much of a new picture of mean luminance y to show at `seconds`,
-  // 0..1: 1 unless it would make a large flip that is the fourth in one
-  // second, then the part that leaves the mean at a safe distance (half a
-  // FlipSwing) inside the range that makes no flip.
+  // 0..1: 1 unless it would make a large flip that is the fourth in a span
+  // of GentleSpan seconds, then the part that leaves the mean at a safe
+  // distance (half a FlipSwing) inside the range that makes no flip there.
   double weigh(double y, double seconds) const;
   // Records what was shown at `seconds`: its mean luminance.
   void shown(double y, double seconds);
   // The mean luminance shown last (0 before anything was shown).
-  double last() const { return last_; }
+  double last() const { return recent_.empty() ? 0 : recent_.back().y; }
 
  private:
-  // Flips shown in the last second, oldest first (a ring of three).
-  int recent_flips(double seconds) const;
-  FlipCounter counter_;
-  double flips_[MaxFlipsPerSecond] = {};
-  int flip_count_ = 0;  // flips recorded, all time
-  double last_ = 0;
-  bool any_ = false;
+  // What was shown in the last GentleSpan seconds, and the picture before.
+  std::vector<FlipSample> recent_;
 };
 
 // The filter over whole pictures: it keeps the picture shown last.

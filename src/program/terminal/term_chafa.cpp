@@ -14,9 +14,9 @@ constexpr float WorkFactor = 1.0f;
 // The sets of glyphs a cell may take (see term_chafa.h).
 ChafaSymbolMap* symbol_map(unsigned symbols) {
   ChafaSymbolMap* map = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                    CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_HALF |
-                                                    CHAFA_SYMBOL_TAG_QUAD));
+  chafa_symbol_map_add_by_tags(
+      map, ChafaSymbolTags(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                           CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
   if (symbols & SymbolsSextants) chafa_symbol_map_add_by_tags(map, CHAFA_SYMBOL_TAG_SEXTANT);
   if (symbols & SymbolsBraille) chafa_symbol_map_add_by_tags(map, CHAFA_SYMBOL_TAG_BRAILLE);
   // The shades (U+2591..2593) are blocks too, but stand for a mixture no

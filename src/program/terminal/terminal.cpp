@@ -259,13 +259,9 @@ int run_terminal(const Options& options) {
   painter.set_symbols(symbols);
   bool too_small = false;       // smaller than the show needs: a notice instead of the page
   bool hid_bottom_row = false;  // a text page was shown without its last row
-  // --gentle: the luminance of each new picture, measured on its rendering.
+  // --gentle: the weight of each update, from the luminance of its cells.
   std::unique_ptr<video::GentleWeight> gentle;
-  std::unique_ptr<video::Frame> measured;
-  if (options.gentle) {
-    gentle = std::make_unique<video::GentleWeight>();
-    measured = std::make_unique<video::Frame>();
-  }
+  if (options.gentle) gentle = std::make_unique<video::GentleWeight>();
   bool gentle_holding = false;
   KeyDecoder keys;
   auto press = [](Key k) {
@@ -340,18 +336,17 @@ int run_terminal(const Options& options) {
     if (redraw && have_screen && !waiting) {
       shown_phase = phase;
       update.clear();
+      painter.compose(*screen, phase);
       if (gentle) {
-        // The picture's luminance as the window would show it; the cells
-        // are mixed toward what was painted by the weight the filter gives.
-        video::render_screen(*screen, phase, *measured);
-        double y = video::mean_luminance(measured->pixels, std::size(measured->pixels));
-        double t = gentle->weigh(y, seconds());
+        // The cells' luminance as a screen shows them; they are mixed
+        // toward what was painted by the weight the filter gives.
+        double t = gentle->weigh(painter.composed_luminance(), seconds());
         painter.set_mix(t);
-        gentle->shown(gentle->last() + t * (y - gentle->last()), seconds());
         gentle_holding = t < 1.0;
       }
       if (screen->mode == video::ModeText && rows < TextRows) hid_bottom_row = true;
-      painter.paint(*screen, phase, update);
+      painter.emit(update);
+      if (gentle) gentle->shown(painter.shown_luminance(), seconds());
       write_all(update);
       pacer.spend(update.size());
     }
