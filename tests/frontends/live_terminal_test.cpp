@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devices/cp437/cp437.h"
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "pane_picture.h"
 #include "program/files/image_io.h"
@@ -467,7 +468,7 @@ TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
   Pane pane("COLORTERM=truecolor " + Program);
   std::this_thread::sleep_until(start +
                                 std::chrono::duration<double>(reference::frame_seconds(frame)));
-  std::string captured = reference::command_output(pane.tmux() + " capture-pane -e -p");
+  std::string captured = reference::command_output(pane.tmux() + " capture-pane -e -p -N");
   std::vector<pane::PaneCell> cells = pane::read_capture(captured, 80, 25);
   pane::PanePicture drawn = font.draw(cells, 80, 0, 0, 80, 25);
   std::string error, out = ::testing::TempDir() + "opening_pane.png";
@@ -508,6 +509,54 @@ TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
                                pane::grey_cells(words.data(), x1 - x0, y1 - y0, 160, 100));
   std::printf("frame %d: correlation %.3f (the pane drawn: %s)\n", frame, r, out.c_str());
   EXPECT_GE(r, 0.80) << "frame " << frame;
+}
+
+}  // namespace
+
+namespace {
+
+// The first flash (frames 551 to 569, 30.3 s to 31.3 s after the timer's
+// start) as an 80 x 25 pane shows it, with and without --gentle, side by
+// side: the pane captured as often as tmux answers, each capture drawn in
+// DejaVu Sans Mono and its mean relative luminance taken, each second of
+// them counted from its own start.  Without the filter the flash flips
+// many times a second; with it, no second holds more than three.
+TEST(LiveTerminal, GentleKeepsTheFlashToThreeFlipsASecondInThePane) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::string FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  constexpr double From = 26.0, To = 36.0;  // seconds after the start, around the flash
+  auto start = Clock::now();
+  Pane plain("COLORTERM=truecolor " + Program);
+  Pane gentle("COLORTERM=truecolor " + std::string(LUMO_PROGRAM) + " --terminal --gentle n");
+  auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  std::vector<video::FlipSample> samples[2];
+  std::thread samplers[2];
+  for (int g = 0; g < 2; ++g)
+    samplers[g] = std::thread([&, g] {
+      pane::PaneFont font;
+      if (!font.open(FontPath, 10)) return;
+      Pane& p = g ? gentle : plain;
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(From));
+      while (seconds() < To) {
+        double t = seconds();
+        std::string captured = reference::command_output(p.tmux() + " capture-pane -e -p -N");
+        pane::PanePicture drawn = font.draw(pane::read_capture(captured, 80, 25), 80, 0, 0, 80, 25);
+        samples[g].push_back({video::mean_luminance(drawn.pixels.data(), drawn.pixels.size()), t});
+      }
+    });
+  for (std::thread& t : samplers) t.join();
+  int flips[2];
+  for (int g = 0; g < 2; ++g) {
+    ASSERT_GT(samples[g].size(), 100u) << "the pane was captured too rarely";
+    double at = 0;
+    flips[g] = video::most_flips(samples[g].data(), samples[g].size(), 1.0, &at);
+    std::printf("%s: %zu captures (%.0f a second), at most %d flips in a second (from %.2f s)\n",
+                g ? "--gentle" : "plain", samples[g].size(),
+                double(samples[g].size()) / (To - From), flips[g], at);
+  }
+  EXPECT_GT(flips[0], video::MaxFlipsPerSecond) << "the flash was not seen";
+  EXPECT_LE(flips[1], video::MaxFlipsPerSecond);
+  EXPECT_GE(flips[1], 1) << "the softened flash still flips";
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "reference_show.h"
 
@@ -353,6 +355,95 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
   }
   std::remove(name);
   EXPECT_EQ(said, "lumotuuri: the connection to the display was lost\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The mean relative luminance of the picture in window w: its largest 4:3
+// rectangle, every third pixel each way; -1 when it cannot be read.
+double window_luminance(Display* x, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable) return -1;
+  int width = a.width, height = a.width * 3 / 4;
+  if (height > a.height) {
+    height = a.height;
+    width = a.height * 4 / 3;
+  }
+  int left = (a.width - width) / 2, top = (a.height - height) / 2;
+  XImage* image = XGetImage(x, w, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!image) return -1;
+  std::vector<uint32_t> pixels;
+  for (int py = 0; py < height; py += 3)
+    for (int px = 0; px < width; px += 3)
+      pixels.push_back(uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return video::mean_luminance(pixels.data(), pixels.size());
+}
+
+// The first flash (frames 551 to 569, 30.3 s to 31.3 s after the timer's
+// start) as the window shows it, with and without --gentle, two shows side
+// by side on two displays: the window's picture read as often as the
+// display gives it, each second of it counted from its own start.
+// Without the filter the flash flips many times a second; with it, no
+// second holds more than three.
+TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  constexpr double From = 26.0, To = 36.0;  // seconds after the start, around the flash
+  struct Run {
+    Child xvfb, show;
+    std::string display;
+    std::vector<video::FlipSample> samples;
+  } runs[2];
+  for (int gentle = 0; gentle < 2; ++gentle) {
+    Run& r = runs[gentle];
+    int number = start_xvfb(r.xvfb);
+    ASSERT_GE(number, 0) << "Xvfb did not start";
+    r.display = display_name(number);
+    r.show.pid = fork();
+    if (r.show.pid == 0) {
+      window_environment(r.display);
+      if (gentle)
+        execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "--gentle", "n", static_cast<char*>(nullptr));
+      else
+        execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  auto start = Clock::now();
+  auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  std::thread samplers[2];
+  for (int gentle = 0; gentle < 2; ++gentle)
+    samplers[gentle] = std::thread([&, gentle] {
+      Run& r = runs[gentle];
+      Display* x = XOpenDisplay(r.display.c_str());
+      if (!x) return;
+      Window w = 0;
+      while (seconds() < From) {
+        if (!w) w = first_window(x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      while (seconds() < To) {
+        double y = w ? window_luminance(x, w) : -1;
+        if (y >= 0) r.samples.push_back({y, seconds()});
+      }
+      XCloseDisplay(x);
+    });
+  for (std::thread& t : samplers) t.join();
+  int flips[2];
+  for (int gentle = 0; gentle < 2; ++gentle) {
+    std::vector<video::FlipSample>& s = runs[gentle].samples;
+    ASSERT_GT(s.size(), 100u) << "the window was read too rarely";
+    double at = 0;
+    flips[gentle] = video::most_flips(s.data(), s.size(), 1.0, &at);
+    std::printf("%s: %zu readings (%.0f a second), at most %d flips in a second (from %.2f s)\n",
+                gentle ? "--gentle" : "plain", s.size(), double(s.size()) / (To - From),
+                flips[gentle], at);
+  }
+  EXPECT_GT(flips[0], video::MaxFlipsPerSecond) << "the flash was not seen";
+  EXPECT_LE(flips[1], video::MaxFlipsPerSecond);
+  EXPECT_GE(flips[1], 1) << "the softened flash still flips";
 }
 
 }  // namespace

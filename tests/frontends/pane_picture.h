@@ -3,7 +3,8 @@
 // and pictures compared at a small size.
 //
 //   std::vector<PaneCell> cells = read_capture(text, columns, rows);
-//       text: `tmux capture-pane -e -p`, UTF-8 with SGR colour sequences
+//       text: `tmux capture-pane -e -p -N` (-N: the blanks at the ends
+//       of the lines too, with their colours), UTF-8 with SGR colour sequences
 //   PaneFont font;  font.open(path, pixel_height)   FreeType, one face
 //   PanePicture p = font.draw(cells, columns, rows, first_column,
 //                             first_row, columns_drawn, rows_drawn)
