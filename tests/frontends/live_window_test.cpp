@@ -4,6 +4,7 @@
 // is refused with one line.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -44,15 +45,16 @@ struct Child {
   }
 };
 
-// Starts Xvfb on a free display; its number, or -1.
-int start_xvfb(Child& xvfb) {
+// Starts Xvfb on a free display (of the size given, ScreenWidth x
+// ScreenHeight otherwise); its number, or -1.
+int start_xvfb(Child& xvfb, int width = ScreenWidth, int height = ScreenHeight) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   xvfb.pid = fork();
   if (xvfb.pid == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
@@ -444,6 +446,202 @@ TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
   EXPECT_GT(flips[0], video::MaxFlipsPerSecond) << "the flash was not seen";
   EXPECT_LE(flips[1], video::MaxFlipsPerSecond);
   EXPECT_GE(flips[1], 1) << "the softened flash still flips";
+}
+
+}  // namespace
+
+namespace {
+
+// A property of window w of 32-bit items (CARDINAL, WINDOW, ATOM), or none.
+std::vector<long> long_property(Display* x, Window w, const char* name) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  std::vector<long> out;
+  if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 1 << 16, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && format == 32)
+    out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  if (data) XFree(data);
+  return out;
+}
+
+std::string text_property(Display* x, Window w, const char* name) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 1024, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return out;
+}
+
+bool have_openbox() { return std::system("command -v openbox > /dev/null 2>&1") == 0; }
+
+// Waits up to `seconds` for test() to be true, checking every 20 ms.
+template <class Test>
+bool wait_until(double seconds, Test test) {
+  auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!test()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// On a 1920 x 1080 desktop with a window manager (openbox: a title bar and
+// borders), without a panel and with one of 40 pixels along the bottom (a
+// dock window that reserves that strip), the window opens at the largest
+// start size that fits the rest with its frame (1200 x 900: 1440 x 1080
+// and its title bar would not), wholly on the screen and off the panel,
+// titled with the show's name and with an icon; its picture shows there.
+void expect_window_fits(int panel_height);
+
+TEST(LiveWindow, OpensWholeOnAFullHdDesktopWithAFrame) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!have_openbox()) GTEST_SKIP() << "openbox is not installed";
+  for (int panel : {0, 40}) {
+    SCOPED_TRACE("panel " + std::to_string(panel));
+    expect_window_fits(panel);
+  }
+}
+
+// Errors of requests about windows that have gone meanwhile are no
+// failure of the window under test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+void expect_window_fits(int PanelHeight) {
+  constexpr int Width = 1920, Height = 1080;
+  XSetErrorHandler(ignore_x_error);
+  constexpr unsigned long PanelColour = 0xFF00FF;  // no colour of the show's menu
+  Child xvfb, wm, show;
+  int number = start_xvfb(xvfb, Width, Height);
+  ASSERT_GE(number, 0) << "Xvfb did not start";
+  std::string display = display_name(number);
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  Window root = DefaultRootWindow(x);
+  wm.pid = fork();
+  if (wm.pid == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // (Started once it has set the work area, the last thing it does.)
+  ASSERT_TRUE(wait_until(10, [&] {
+    return !long_property(x, root, "_NET_SUPPORTING_WM_CHECK").empty() &&
+           !long_property(x, root, "_NET_WORKAREA").empty();
+  })) << "openbox did not start";
+
+  // The panel: a dock along the bottom that reserves its strip.
+  Window panel = 0;
+  if (PanelHeight > 0) {
+    XSetWindowAttributes pa{};
+    pa.background_pixel = PanelColour;
+    panel = XCreateWindow(x, root, 0, Height - PanelHeight, Width, PanelHeight, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel, &pa);
+    Atom dock = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&dock), 1);
+    long strut[12] = {0, 0, 0, PanelHeight, 0, 0, 0, 0, 0, 0, 0, Width - 1};
+    XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(x, panel, XInternAtom(x, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+    XSizeHints where{};
+    where.flags = USPosition | USSize;  // where it is, not where the manager would put it
+    where.x = 0;
+    where.y = Height - PanelHeight;
+    where.width = Width;
+    where.height = PanelHeight;
+    XSetWMNormalHints(x, panel, &where);
+    XMapWindow(x, panel);
+    XSync(x, False);
+    ASSERT_TRUE(wait_until(10, [&] {
+      std::vector<long> area = long_property(x, root, "_NET_WORKAREA");
+      return area.size() >= 4 && area[3] == Height - PanelHeight;
+    })) << "the window manager did not take the panel's strip off the work area";
+  }
+
+  show.pid = fork();
+  if (show.pid == 0) {
+    window_environment(display);
+    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));  // the menu
+    _exit(127);
+  }
+  // The show's window among the window manager's clients, once it has
+  // settled where the program puts it (two equal readings 300 ms apart).
+  Window client = 0;
+  ASSERT_TRUE(wait_until(15, [&] {
+    for (long w : long_property(x, root, "_NET_CLIENT_LIST")) {
+      std::vector<long> pid = long_property(x, Window(w), "_NET_WM_PID");
+      if (!pid.empty() && pid[0] == show.pid) client = Window(w);
+    }
+    return client != 0;
+  })) << "no window appeared";
+  struct Geometry {
+    int x, y, width, height;
+    bool operator==(const Geometry&) const = default;
+  };
+  auto geometry = [&] {
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, client, &a);
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(x, client, root, 0, 0, &rx, &ry, &child);
+    return Geometry{rx, ry, a.width, a.height};
+  };
+  Geometry g{};
+  ASSERT_TRUE(wait_until(10, [&] {
+    Geometry a = geometry();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    g = geometry();
+    return a == g && g.width > 0;
+  }));
+  std::vector<long> extents = long_property(x, client, "_NET_FRAME_EXTENTS");  // l, r, t, b
+  ASSERT_EQ(extents.size(), 4u) << "the window manager drew no frame";
+  int left = int(extents[0]), right = int(extents[1]), top = int(extents[2]),
+      bottom = int(extents[3]);
+  EXPECT_GT(top, 0) << "a title bar";
+  std::printf("window %dx%d at %d,%d; frame %d %d %d %d\n", g.width, g.height, g.x, g.y, left,
+              right, top, bottom);
+  // The largest start size that fits 1920 x 1040 less the frame: 1200 x 900
+  // (1440 x 1080 would not).
+  EXPECT_EQ(g.width, 1200);
+  EXPECT_EQ(g.height, 900);
+  EXPECT_GE(g.x - left, 0);
+  EXPECT_GE(g.y - top, 0);
+  EXPECT_LE(g.x + g.width + right, Width);
+  EXPECT_LE(g.y + g.height + bottom, Height - PanelHeight) << "over the panel";
+  EXPECT_EQ(text_property(x, client, "_NET_WM_NAME"), "Simulari Lumotuuri");
+  std::vector<long> icon = long_property(x, client, "_NET_WM_ICON");
+  EXPECT_GE(icon.size(), 2u + 64 * 64) << "an icon of 64 x 64";
+
+  // The picture on the screen: the menu's text inside the window's rect,
+  // and nothing of the panel there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  XImage* image =
+      XGetImage(x, root, g.x, g.y, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  int lit = 0, panel_coloured = 0;
+  for (int py = 0; py < g.height; py += 2)
+    for (int px = 0; px < g.width; px += 2) {
+      unsigned long p = XGetPixel(image, px, py) & 0xFFFFFF;
+      lit += p != 0;
+      panel_coloured += p == PanelColour;
+    }
+  XDestroyImage(image);
+  EXPECT_GT(lit, 100) << "the menu's text";
+  EXPECT_EQ(panel_coloured, 0);
+
+  XCloseDisplay(x);
+  show.stop();
+  wm.stop();
 }
 
 }  // namespace

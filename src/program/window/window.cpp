@@ -24,15 +24,29 @@
 #include "devices/video/scale.h"
 #include "machines/linux/machine.h"
 #include "program/session.h"
+#include "program/window/window_icon.h"
 #include "program/window/window_keys.h"
 #include "program/window/x11_watch.h"
 
 namespace frontend {
 namespace {
 
-// Window sizes tried at the start, largest first: 4:3 sizes for a picture
-// of 720 x 400; the first that fits the display's usable area is taken.
-constexpr int StartSizes[][2] = {{1440, 1080}, {1280, 960}, {960, 720}, {720, 540}};
+// The window's size at the start: the largest 4:3 size that fits the
+// display's usable area with the window's frame, of those the sharp scaler
+// draws sharpest.  Those are the multiples of two steps (a checkerboard of
+// single pixels, scaled, keeps 40 to 67 % of its pixels pure there against
+// 28 to 33 % at the sizes between, such as 960 x 720 and 1280 x 960):
+//   - 400 x 300: every text cell of 9 x 16 pixels becomes the same whole
+//     number of pixels each way (15 x 36 at 1200 x 900), so that every
+//     letter of the page is drawn alike;
+//   - 720 x 540: every pixel column of the 720 x 400 picture becomes whole
+//     pixels (two at 1440 x 1080), only the lines are smoothed.
+constexpr int CellStepWidth = 400, CellStepHeight = 300;
+constexpr int ColumnStepWidth = 720, ColumnStepHeight = 540;
+// The smallest window, where even the first step does not fit.
+constexpr int LeastWidth = 320, LeastHeight = 240;
+// The window's title: the show's name.
+constexpr char Title[] = "Simulari Lumotuuri";
 // The longest wait for an event, in milliseconds, and the wait while a
 // blinking cell is on the screen (the phase lasts about 229 ms).
 constexpr int IdleWaitMs = 100;
@@ -99,20 +113,73 @@ void close_video(Video& v) {
   v = Video{};
 }
 
-bool open_video(Video& v) {
-  int width = StartSizes[3][0], height = StartSizes[3][1];
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    for (const auto& s : StartSizes)
-      if (s[0] <= usable.w && s[1] <= usable.h) {
-        width = s[0];
-        height = s[1];
-        break;
-      }
+// The largest of the start sizes (above) no larger than room_w x room_h;
+// where none is, the largest 4:3 size that fits, but at least LeastWidth x
+// LeastHeight.
+void start_size(int room_w, int room_h, int& width, int& height) {
+  width = height = 0;
+  for (int k = 1; k * CellStepHeight <= room_h || k * ColumnStepHeight <= room_h; ++k) {
+    if (k * CellStepWidth <= room_w && k * CellStepHeight <= room_h &&
+        k * CellStepHeight > height) {
+      width = k * CellStepWidth;
+      height = k * CellStepHeight;
+    }
+    if (k * ColumnStepWidth <= room_w && k * ColumnStepHeight <= room_h &&
+        k * ColumnStepHeight > height) {
+      width = k * ColumnStepWidth;
+      height = k * ColumnStepHeight;
+    }
   }
-  v.window = SDL_CreateWindow("lumotuuri", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (height > 0) return;
+  height = std::max(LeastHeight, std::min(room_h, room_w * 3 / 4));
+  width = height * 4 / 3;
+}
+
+// The window's frame (title bar and borders) as the window manager draws
+// it: known once the window is shown; 0 where there is none.
+void frame_size(SDL_Window* w, int& top, int& left, int& bottom, int& right) {
+  top = left = bottom = right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0)
+    top = left = bottom = right = 0;
+}
+
+// Sizes the window to the largest start size that fits the usable area of
+// its display with its frame, and centres it there, frame and all.
+void fit_window(SDL_Window* w, const SDL_Rect& usable) {
+  int top, left, bottom, right;
+  frame_size(w, top, left, bottom, right);
+  int width, height;
+  start_size(usable.w - left - right, usable.h - top - bottom, width, height);
+  SDL_SetWindowSize(w, width, height);
+  SDL_SetWindowPosition(w, usable.x + left + (usable.w - left - right - width) / 2,
+                        usable.y + top + (usable.h - top - bottom - height) / 2);
+}
+
+// The show's own picture of the visored head as the window's icon.
+void set_icon(SDL_Window* w) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(WindowIcon), WindowIconSize, WindowIconSize, 32, WindowIconSize * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(w, icon);
+  SDL_FreeSurface(icon);
+}
+
+// The window is made hidden at the size that fits without a frame, shown,
+// and then, its frame known, fitted again.
+bool open_video(Video& v, const std::string& title) {
+  SDL_Rect usable{0, 0, 1440, 1080};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int width, height;
+  start_size(usable.w, usable.h, width, height);
+  v.window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!v.window) return false;
+  set_icon(v.window);
+  SDL_ShowWindow(v.window);
+  SDL_PumpEvents();
+  fit_window(v.window, usable);
   v.renderer =
       SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
@@ -322,7 +389,9 @@ int run_window(const Options& options, bool may_fall_back) {
           (has_x ? x : wayland) + " (" + why + ")";
   if (ok) {
     wake_event = SDL_RegisterEvents(1);
-    ok = wake_event != Uint32(-1) && open_video(v);
+    std::string title = Title;
+    if (!options.play_tune.empty()) title += ": " + options.play_tune;
+    ok = wake_event != Uint32(-1) && open_video(v, title);
     if (!ok) why = SDL_GetError();
   }
   if (!ok) {
