@@ -35,7 +35,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing
   clang-format                                   # the layout check of ./test.sh
-  xvfb xauth tmux                                # the frontends' tests
+  xvfb xauth tmux openbox                        # the frontends' tests (openbox: a desktop's frames)
   libfreetype-dev fonts-dejavu-core              # ... which draw the terminal's cells
   ffmpeg                                         # --record's encoder, and its tests
   chromium                                       # the browser page's tests
