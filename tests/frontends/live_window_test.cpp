@@ -574,35 +574,35 @@ void expect_window_fits(int PanelHeight) {
     execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));  // the menu
     _exit(127);
   }
-  // The show's window among the window manager's clients, once it has
-  // settled where the program puts it (two equal readings 300 ms apart).
+  // The show's window among the window manager's clients (the one of its
+  // process), once it has settled where the program puts it: two equal
+  // readings 300 ms apart.
   Window client = 0;
-  ASSERT_TRUE(wait_until(15, [&] {
-    for (long w : long_property(x, root, "_NET_CLIENT_LIST")) {
-      std::vector<long> pid = long_property(x, Window(w), "_NET_WM_PID");
-      if (!pid.empty() && pid[0] == show.pid) client = Window(w);
-    }
-    return client != 0;
-  })) << "no window appeared";
   struct Geometry {
     int x, y, width, height;
     bool operator==(const Geometry&) const = default;
   };
   auto geometry = [&] {
+    client = 0;
+    for (long w : long_property(x, root, "_NET_CLIENT_LIST")) {
+      std::vector<long> pid = long_property(x, Window(w), "_NET_WM_PID");
+      if (!pid.empty() && pid[0] == show.pid) client = Window(w);
+    }
     XWindowAttributes a{};
-    XGetWindowAttributes(x, client, &a);
     int rx = 0, ry = 0;
     Window child;
-    XTranslateCoordinates(x, client, root, 0, 0, &rx, &ry, &child);
+    if (!client || !XGetWindowAttributes(x, client, &a) ||
+        !XTranslateCoordinates(x, client, root, 0, 0, &rx, &ry, &child))
+      return Geometry{0, 0, 0, 0};
     return Geometry{rx, ry, a.width, a.height};
   };
   Geometry g{};
-  ASSERT_TRUE(wait_until(10, [&] {
+  ASSERT_TRUE(wait_until(15, [&] {
     Geometry a = geometry();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     g = geometry();
     return a == g && g.width > 0;
-  }));
+  })) << "no window of the show settled";
   std::vector<long> extents = long_property(x, client, "_NET_FRAME_EXTENTS");  // l, r, t, b
   ASSERT_EQ(extents.size(), 4u) << "the window manager drew no frame";
   int left = int(extents[0]), right = int(extents[1]), top = int(extents[2]),

@@ -165,8 +165,8 @@ void set_icon(SDL_Window* w) {
   SDL_FreeSurface(icon);
 }
 
-// The window is made hidden at the size that fits without a frame, shown,
-// and then, its frame known, fitted again.
+// The window is made hidden at the size that fits without a frame, given
+// its renderer, shown, and then, its frame known, fitted again.
 bool open_video(Video& v, const std::string& title) {
   SDL_Rect usable{0, 0, 1440, 1080};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -176,10 +176,6 @@ bool open_video(Video& v, const std::string& title) {
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!v.window) return false;
-  set_icon(v.window);
-  SDL_ShowWindow(v.window);
-  SDL_PumpEvents();
-  fit_window(v.window, usable);
   v.renderer =
       SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!v.renderer) v.renderer = SDL_CreateRenderer(v.window, -1, 0);
@@ -200,6 +196,11 @@ bool open_video(Video& v, const std::string& title) {
                                 video::FrameWidth, video::FrameHeight);
   if (!v.picture) return false;
   SDL_SetTextureScaleMode(v.picture, SDL_ScaleModeNearest);
+  // Shown only now: a renderer of OpenGL may have made the window anew.
+  set_icon(v.window);
+  SDL_ShowWindow(v.window);
+  SDL_PumpEvents();
+  fit_window(v.window, usable);
   return true;
 }
 
