@@ -63,19 +63,22 @@ add_custom_command(
 
 # The icon: the sun over the horizon of the closing picture (frame 2260),
 # the 270 x 200 pixels from (333, 8) down to the letters below (square at
-# 4:3), in the sizes of the hicolor theme.
+# 4:3), in the sizes of the hicolor theme; the 64 x 64 one also as the
+# window's own icon (LUMO_WINDOW_ICON_SOURCE, which the window compiles).
 set(LUMO_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(lumo_icons)
 foreach(size IN LISTS LUMO_ICON_SIZES)
   list(APPEND lumo_icons ${lumo_dist}/lumotuuri-${size}.png)
 endforeach()
 add_custom_command(
-  OUTPUT ${lumo_icons}
-  COMMAND lumotuuri --headless --shot=2260:${lumo_dist}/icon-frame.png --until=2260 n
+  OUTPUT ${lumo_icons} ${LUMO_WINDOW_ICON_SOURCE}
+  COMMAND frame_shot 2260 ${lumo_dist}/icon-frame.png
   COMMAND icons ${lumo_dist}/icon-frame.png 333 8 270 200 ${lumo_dist}/lumotuuri ${LUMO_ICON_SIZES}
-  DEPENDS lumotuuri icons
+          --source=${LUMO_WINDOW_ICON_SOURCE}
+  DEPENDS frame_shot icons
   COMMENT "Drawing the icon from the closing picture"
   VERBATIM)
+add_custom_target(lumo_icons DEPENDS ${lumo_icons} ${LUMO_WINDOW_ICON_SOURCE})
 
 add_custom_target(lumo_dist ALL
   DEPENDS ${lumo_dist}/lumotuuri.1.gz ${lumo_dist}/lumotuuri.bash ${lumo_icons})

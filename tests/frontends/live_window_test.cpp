@@ -22,6 +22,7 @@
 
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
+#include "program/files/image_io.h"
 #include "reference_show.h"
 
 namespace {
@@ -619,8 +620,19 @@ void expect_window_fits(int PanelHeight) {
   EXPECT_LE(g.x + g.width + right, Width);
   EXPECT_LE(g.y + g.height + bottom, Height - PanelHeight) << "over the panel";
   EXPECT_EQ(text_property(x, client, "_NET_WM_NAME"), "Simulari Lumotuuri");
+  // The desktop entry's icon of 64 x 64 (width, height, then the pixels).
   std::vector<long> icon = long_property(x, client, "_NET_WM_ICON");
-  EXPECT_GE(icon.size(), 2u + 64 * 64) << "an icon of 64 x 64";
+  int icon_w = 0, icon_h = 0;
+  std::vector<uint32_t> desktop;
+  std::string error;
+  ASSERT_TRUE(video::read_png(LUMO_WINDOW_ICON_PNG, icon_w, icon_h, desktop, error)) << error;
+  ASSERT_EQ(icon.size(), 2 + desktop.size());
+  EXPECT_EQ(icon[0], icon_w);
+  EXPECT_EQ(icon[1], icon_h);
+  int same = 0;
+  for (std::size_t i = 0; i < desktop.size(); ++i)
+    same += (uint32_t(icon[2 + i]) & 0xFFFFFF) == desktop[i];
+  EXPECT_EQ(same, int(desktop.size())) << "the window's icon is the desktop's";
 
   // The picture on the screen: the menu's text inside the window's rect,
   // and nothing of the panel there.

@@ -1,7 +1,7 @@
 // icons - the program's icon in several sizes, cut from one of the show's
 // own pictures.
 //
-//   icons SHOT.png X Y WIDTH HEIGHT OUT SIZE...
+//   icons SHOT.png X Y WIDTH HEIGHT OUT SIZE... [--source=FILE.cpp]
 //
 // Takes the WIDTH x HEIGHT rectangle at (X, Y) of the 720 x 400 picture of
 // a --shot, which is square as the picture is shown at 4:3 when WIDTH :
@@ -9,6 +9,9 @@
 // writes it as OUT-SIZE.png, SIZE x SIZE pixels, for each SIZE.  Each
 // icon pixel is the exact area average of the picture's pixels under it,
 // channel by channel, in whole numbers (the same bytes on every machine).
+// With --source, the icon of WindowIconSize (one of the sizes) is also
+// written as the C++ source of the window's icon (program/window/
+// window_icon.h), so that the window shows the same icon as the desktop.
 // Errors: one line on standard error, status 1.  Run by the build
 // (cmake/install.cmake).
 #include <algorithm>
@@ -19,6 +22,7 @@
 
 #include "devices/video/render.h"
 #include "program/files/image_io.h"
+#include "program/window/window_icon.h"
 
 namespace {
 
@@ -66,11 +70,33 @@ int number(const char* text, int low, int high, const char* what) {
   return int(v);
 }
 
+// The icon as the source that defines WindowIcon (0xAARRGGBB, opaque).
+bool write_source(const std::string& path, const std::vector<uint32_t>& icon) {
+  std::string text =
+      "// The window's icon: written by tools/icons with the desktop's icon.\n"
+      "#include \"program/window/window_icon.h\"\n\n"
+      "const uint32_t WindowIcon[WindowIconSize * WindowIconSize] = {\n";
+  for (std::size_t i = 0; i < icon.size(); ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, "0x%08X,", 0xFF000000u | icon[i]);
+    text += (i % 8 == 0 ? "    " : " ") + std::string(word) + (i % 8 == 7 ? "\n" : "");
+  }
+  text += "};\n";
+  FILE* f = std::fopen(path.c_str(), "w");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string source;
+  if (argc > 1 && std::string(argv[argc - 1]).rfind("--source=", 0) == 0)
+    source = std::string(argv[--argc]).substr(9);
   if (argc < 8) {
-    std::fprintf(stderr, "usage: icons SHOT.png X Y WIDTH HEIGHT OUT SIZE...\n");
+    std::fprintf(stderr,
+                 "usage: icons SHOT.png X Y WIDTH HEIGHT OUT SIZE... [--source=FILE.cpp]\n");
     return 2;
   }
   int width = 0, height = 0;
@@ -90,6 +116,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "icons: %s\n", error.c_str());
       return 1;
     }
+    if (size == WindowIconSize && !source.empty()) {
+      if (!write_source(source, icon)) {
+        std::fprintf(stderr, "icons: cannot write %s\n", source.c_str());
+        return 1;
+      }
+      source.clear();
+    }
+  }
+  if (!source.empty()) {
+    std::fprintf(stderr, "icons: --source needs the size %d among the sizes\n", WindowIconSize);
+    return 1;
   }
   return 0;
 }
