@@ -16,6 +16,9 @@
 #   CARD    opl2: a Sound Blaster 16 whose FM part is an OPL2 at 388h;
 #           none: no sound card;
 #   MIXER   on: the sound is heard; off: DOSBox makes no sound at all.
+# The video adapter is DOSBox's machine: an S3 VGA (svga_s3), or what
+# DOSBOX_MACHINE names (cga, ega, vgaonly, ...).  DOSBox's screenshots
+# (Ctrl-F5) go to DIR/capture.
 dosbox_drive() {
   local dir=$1 com=$2 cycles=$3 card=$4 mixer=$5
   shift 5
@@ -23,7 +26,9 @@ dosbox_drive() {
   cp "$com" "$dir/LUMO.COM"
   [ "$cycles" = max ] || cycles="fixed $cycles"
   {
-    printf '[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncore=normal\ncycles=%s\n' "$cycles"
+    printf '[sdl]\noutput=surface\n[dosbox]\nmachine=%s\nmemsize=4\ncaptures=%s\n' \
+      "${DOSBOX_MACHINE:-svga_s3}" "$dir/capture"
+    printf '[cpu]\ncore=normal\ncycles=%s\n' "$cycles"
     [ "$mixer" = on ] || printf '[mixer]\nnosound=true\n'
     case $card in
       opl2) printf '[sblaster]\nsbtype=sb16\noplmode=opl2\n' ;;

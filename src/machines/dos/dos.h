@@ -13,6 +13,12 @@
 //             B800h and every OPL2 write with its tick go to LUMO.REC.
 //   Bench   - /B: virtual time as /R, writing nothing but the time the
 //             passes took (LUMO.BEN).
+//   Hold    - /Hf,g,...: virtual time as /R, writing nothing, and at the
+//             picture of each frame listed (up to HoldFrames) the show
+//             stops with that picture on the adapter, writes the marker
+//             LUMOHn.MRK (n = 1 for the first listed) and waits for a key:
+//             the screen as the adapter shows a known frame, for the tests
+//             to look at.
 // /T adds to a live run a report of its timing (LUMO.TIM) and marker
 // files at the start of the show and after TimingMarkTicks ticks; /C with
 // it calls the Ctrl-Break interrupt at the second marker.
@@ -27,8 +33,12 @@
 
 namespace dos {
 
-enum class Run : uint8_t { Live, Record, Bench };
+enum class Run : uint8_t { Live, Record, Bench, Hold };
 extern Run run;
+// /H: the frames to hold at, in order; hold_count of them.
+constexpr uint8_t HoldFrames = 4;
+extern uint16_t hold_frames[HoldFrames];
+extern uint8_t hold_count;
 // /T: write LUMO.TIM and the marker files of a live run.
 extern bool timing;
 // /C: a simulated Ctrl-Break at the second marker (timing.cpp).

@@ -1,6 +1,8 @@
 // machine.cpp - boundary/machine.h on real DOS: port instructions, CLI and
 // STI, the vectors through int 21h 35h/25h, the far chain, the DOS console
-// and keyboard (int 21h 40h, 07h, 0Bh), the BIOS video service (int 10h),
+// and keyboard (int 21h 40h, 07h, 0Bh), the BIOS video service (int 10h;
+// on a CGA bright backgrounds through its mode control register), the
+// cursor hidden while the show runs,
 // and the video memory as a copy inside the program that the key tests
 // bring onto the adapter at B800h.
 //
@@ -37,6 +39,10 @@ constexpr uint32_t WholeDwords = VideoMemorySize / 4;
 
 uint8_t current_mode = TextMode;
 uint8_t opl_address;
+bool ega_or_better;   // an EGA or VGA BIOS: int 10h 1003h gives bright backgrounds
+uint16_t dos_cursor;  // the cursor's shape as DOS had it (start line << 8 | end line)
+bool cursor_hidden;   // the show runs: the cursor stays hidden
+
 uint32_t saved_break_key, saved_dos_break;  // the vectors the show displaced
 uint32_t seen_interrupts;                   // dos_interrupt_count at the last key test
 bool breaks_hooked;                         // the show's timer runs, breaks are Esc
@@ -95,6 +101,75 @@ void wait_for_interrupt() {
     asm volatile("sti\n\thlt" ::: "memory");
   else
     asm volatile("sti" ::: "memory");
+}
+
+// Int 10h with AX, BX and CX as given; CX as the BIOS returns it.  (BP,
+// SI and DI kept: some BIOSes change them.)
+uint16_t video_service(uint16_t ax, uint16_t bx, uint16_t cx) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx), "+c"(cx)
+               :
+               : "edx", "esi", "edi", "cc", "memory");
+  return cx;
+}
+
+// An EGA or a VGA answers where a CGA's BIOS does not: a VGA's function
+// 1Ah gives AL = 1Ah, an EGA's function 12h BL = 10h changes BL.
+bool find_ega_or_better() {
+  uint16_t ax = 0x1A00, bx = 0;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "cc", "memory");
+  if (uint8_t(ax) == 0x1A) return true;
+  ax = 0x1200;
+  bx = 0x0010;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "cc", "memory");
+  return uint8_t(bx) != 0x10;
+}
+
+// The cursor: function 01h sets its shape, CH bit 5 hides it (on a CGA's
+// 6845, bits 5 and 6 of the cursor start register are its blink mode, 01
+// no cursor; an EGA or VGA takes bit 5 as cursor off); function 03h reads
+// the shape back.
+constexpr uint16_t NoCursor = 0x2000;
+void set_cursor_shape(uint16_t shape) { video_service(0x0100, 0, shape); }
+uint16_t cursor_shape() { return video_service(0x0300, 0, 0); }
+
+// Bright backgrounds on a CGA: bit 5 of its mode control register at 3D8h
+// turns blinking on, and with it off attribute bit 7 selects a bright
+// background.  The BIOS keeps the register's value at 0040:0065 (it cannot
+// be read back), so the value is taken from there and put back there.
+constexpr uint16_t CgaModeControl = 0x3D8;
+constexpr uint8_t CgaBlink = 0x20;
+void cga_bright_backgrounds() {
+  uint8_t value;
+  asm volatile(
+      "pushw %%es\n\t"
+      "pushw $0x40\n\t"
+      "popw %%es\n\t"
+      "movb %%es:0x65, %0\n\t"
+      "andb %1, %0\n\t"
+      "movb %0, %%es:0x65\n\t"
+      "popw %%es"
+      : "=&q"(value)
+      : "i"(uint8_t(~CgaBlink))
+      : "memory");
+  asm volatile("outb %b0, %w1" : : "a"(value), "d"(CgaModeControl) : "memory");
+}
+
+// The show's cursor: hidden while its timer runs (the BIOS shows it again
+// at every mode set), DOS's own shape given back when the timer is.
+void show_begins() {
+  cursor_hidden = true;
+  set_cursor_shape(NoCursor);
+}
+void show_ends() {
+  cursor_hidden = false;
+  set_cursor_shape(dos_cursor);
 }
 
 }  // namespace
@@ -212,6 +287,8 @@ void set_vector(uint8_t number, uint32_t far_address) {
 
 void begin_machine() {
   current_mode = bios_video_mode();
+  ega_or_better = find_ega_or_better();
+  dos_cursor = cursor_shape();
   dos_reload(WholeDwords);
 }
 
@@ -260,6 +337,7 @@ void dos_set_vector(uint8_t number, InterruptHandler handler) {
     if (program) {
       dos_service = handler;
       hook_breaks();
+      show_begins();
     }
     if (virtual_time()) {
       virtual_timer_attached(program);
@@ -267,7 +345,10 @@ void dos_set_vector(uint8_t number, InterruptHandler handler) {
       set_vector(number, program ? program_far(dos_timer_entry) : code_address(handler));
       if (timing) timing_timer_attached(program);
     }
-    if (!program) unhook_breaks();
+    if (!program) {
+      unhook_breaks();
+      show_ends();
+    }
     return;
   }
   set_vector(number, code_address(handler));
@@ -337,14 +418,19 @@ uint8_t dos_key_waiting() {
 }
 
 // Mode sets reload the copy from what the BIOS left in the adapter's
-// memory (the whole 16 KB), so copy and screen agree again.
+// memory (the whole 16 KB), so copy and screen agree again, and hide the
+// cursor again while the show runs.  Bright backgrounds (AX = 1003h, BL =
+// 0) are the BIOS's on an EGA or VGA; a CGA's BIOS knows no such function,
+// and its mode control register is set instead.
 void bios_video(uint16_t ax, uint16_t bx) {
   bool mode_set = (ax >> 8) == 0;
   present_screen();
   if (mode_set && virtual_time()) virtual_mode_set_coming();
   asm volatile("pushal\n\tint $0x10\n\tpopal" : : "a"(ax), "b"(bx) : "cc", "memory");
+  if (ax == 0x1003 && uint8_t(bx) == 0 && !ega_or_better) cga_bright_backgrounds();
   if (mode_set) {
     current_mode = uint8_t(ax & 0x7F);
+    if (cursor_hidden) set_cursor_shape(NoCursor);
     dos_reload(WholeDwords);
   }
 }

@@ -1,12 +1,13 @@
 // main.cpp - LUMO.COM's entry after the start-up code: the machine's own
 // switches, then the show as DOS would start it.
 //
-//   LUMO [/R | /B] [/T [/C]] [n | a | anything else]
+//   LUMO [/R | /B | /Hf,g,...] [/T [/C]] [n | a | anything else]
 //
 // Words of the command tail that begin with '/' are the machine's: /R
 // records in virtual time (LUMO.REC), /B measures in virtual time
-// (LUMO.BEN), /T reports a live run's timing (LUMO.TIM), /C adds a
-// simulated Ctrl-Break to it; see dos.h.  The
+// (LUMO.BEN), /H holds the pictures of the frames listed, /T reports a
+// live run's timing (LUMO.TIM), /C adds a simulated Ctrl-Break to it; see
+// dos.h.  The
 // other words go to the show as its arguments, so "LUMO a" starts with
 // music, "LUMO n" without, and "LUMO" asks.
 #include "boundary/machine.h"
@@ -22,11 +23,30 @@ char words[TailLength + 1];
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == 0; }
 
+// The frame numbers after /H, separated by commas.
+void take_hold_frames(const char* list) {
+  dos::run = dos::Run::Hold;
+  uint16_t value = 0;
+  bool digits = false;
+  for (;; ++list) {
+    if (*list >= '0' && *list <= '9') {
+      value = uint16_t(value * 10 + (*list - '0'));
+      digits = true;
+      continue;
+    }
+    if (digits && dos::hold_count < dos::HoldFrames) dos::hold_frames[dos::hold_count++] = value;
+    value = 0;
+    digits = false;
+    if (*list != ',') return;
+  }
+}
+
 // Applies a switch word; unknown switches are ignored.
 void take_switch(const char* word) {
   char letter = char(word[1] | 0x20);
   if (letter == 'r') dos::run = dos::Run::Record;
   if (letter == 'b') dos::run = dos::Run::Bench;
+  if (letter == 'h') take_hold_frames(word + 2);
   if (letter == 't') dos::timing = true;
   if (letter == 'c') dos::break_test = true;
 }

@@ -23,6 +23,8 @@
 //                    lost because the buffer was full inside the service
 // tools/dosrec turns it into the host's --hashes lines and a DRO file.
 //
+// Under /H the key test that delivers a listed frame holds it (see dos.h).
+//
 // LUMO.BEN (/B) holds, for each scene of the show, its frames, the passes
 // they took and the time-of-day counts (18.2065 Hz, the untouched hardware
 // timer) that passed meanwhile.
@@ -133,7 +135,32 @@ void write_bench() {
   close_file(file);
 }
 
+// --- /H: a frame's picture held --------------------------------------------
+
+uint8_t holds_done;
+
+// Writes the marker LUMOHn.MRK and waits for a key (int 16h, function 00h,
+// which takes it from the BIOS's buffer, so the show never sees it).
+void hold(uint8_t n) {
+  char name[] = "LUMOH0.MRK";
+  name[5] = char('0' + n);
+  uint16_t file = create_file(name);
+  if (file) close_file(file);
+  uint16_t ax = 0x0000;
+  asm volatile("int $0x16" : "+a"(ax) : : "cc", "memory");
+}
+
+void hold_frame(uint32_t frame) {
+  if (holds_done < hold_count && frame == hold_frames[holds_done]) {
+    ++holds_done;
+    hold(holds_done);
+  }
+}
+
 }  // namespace
+
+uint16_t hold_frames[HoldFrames];
+uint8_t hold_count;
 
 bool begin_virtual_run() {
   entry_far =
@@ -155,6 +182,7 @@ void virtual_key_test() {
     delivered = frame;
     put_picture('F', frame);
     if (run == Run::Bench) bench_frame(frame);
+    if (run == Run::Hold) hold_frame(frame);
   }
   if (buffered >= FlushAt) flush();
   uint16_t d = uint16_t(divisor);
@@ -212,6 +240,7 @@ void virtual_timer_attached(bool on) {
 }
 
 void end_virtual_run() {
+  if (run == Run::Hold) return;
   if (run == Run::Bench) {
     write_bench();
     return;
