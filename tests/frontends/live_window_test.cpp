@@ -563,9 +563,18 @@ void expect_window_fits(int PanelHeight) {
     XSetWMNormalHints(x, panel, &where);
     XMapWindow(x, panel);
     XSync(x, False);
-    ASSERT_TRUE(wait_until(10, [&] {
+    // (A window mapped while the manager is still starting can be missed:
+    // it is mapped again every half second until the strip is taken.)
+    int tries = 0;
+    ASSERT_TRUE(wait_until(15, [&] {
       std::vector<long> area = long_property(x, root, "_NET_WORKAREA");
-      return area.size() >= 4 && area[3] == Height - PanelHeight;
+      if (area.size() >= 4 && area[3] == Height - PanelHeight) return true;
+      if (++tries % 25 == 0) {
+        XUnmapWindow(x, panel);
+        XMapWindow(x, panel);
+        XSync(x, False);
+      }
+      return false;
     })) << "the window manager did not take the panel's strip off the work area";
   }
 
