@@ -524,8 +524,8 @@ void expect_window_fits(int PanelHeight) {
   int number = start_xvfb(xvfb, Width, Height);
   ASSERT_GE(number, 0) << "Xvfb did not start";
   std::string display = display_name(number);
-  Display* x = XOpenDisplay(display.c_str());
-  ASSERT_NE(x, nullptr);
+  Display* x = nullptr;
+  ASSERT_TRUE(wait_until(10, [&] { return (x = XOpenDisplay(display.c_str())) != nullptr; }));
   Window root = DefaultRootWindow(x);
   wm.pid = fork();
   if (wm.pid == 0) {

@@ -43,8 +43,9 @@ namespace {
 //     pixels (two at 1440 x 1080), only the lines are smoothed.
 constexpr int CellStepWidth = 400, CellStepHeight = 300;
 constexpr int ColumnStepWidth = 720, ColumnStepHeight = 540;
-// The smallest window, where even the first step does not fit.
-constexpr int LeastWidth = 320, LeastHeight = 240;
+// The smallest window's height (320 x 240), where even the first step
+// does not fit.
+constexpr int LeastHeight = 240;
 // The window's title: the show's name.
 constexpr char Title[] = "Simulari Lumotuuri";
 // The longest wait for an event, in milliseconds, and the wait while a
@@ -114,8 +115,8 @@ void close_video(Video& v) {
 }
 
 // The largest of the start sizes (above) no larger than room_w x room_h;
-// where none is, the largest 4:3 size that fits, but at least LeastWidth x
-// LeastHeight.
+// where none is, the largest 4:3 size that fits, but at least LeastHeight
+// tall.
 void start_size(int room_w, int room_h, int& width, int& height) {
   width = height = 0;
   for (int k = 1; k * CellStepHeight <= room_h || k * ColumnStepHeight <= room_h; ++k) {
