@@ -33,6 +33,7 @@ release=(
 tests=(
   make
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
+  libadplug-dev                                  # the reference chip model of the OPL2 tests and benchmarks
   clang libclang-rt-14-dev                       # fuzzing
   clang-format                                   # the layout check of ./test.sh
   xvfb xauth tmux openbox                        # the frontends' tests (openbox: a desktop's frames)
