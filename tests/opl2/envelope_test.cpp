@@ -38,7 +38,10 @@ uint64_t samples_until(opl2::Chip& chip, Done done, uint64_t limit) {
 class AttackTime : public testing::TestWithParam<uint8_t> {};
 
 // From silence to full level, at block 0 (no key scaling), against the
-// manual's first column, within 5 %.
+// manual's first column, within 5 %; at attack rate 14 within 11 %: there
+// the chip's steps (2 units every sample, as the model checked against
+// its die has them, tests/opl2/reference/) take 19 samples, 0.382 ms,
+// where the table says 0.347 ms.
 TEST_P(AttackTime, MatchesTheManual) {
   uint8_t ar = GetParam();
   opl2::Chip chip;
@@ -52,7 +55,7 @@ TEST_P(AttackTime, MatchesTheManual) {
   uint64_t n = samples_until(
       chip, [](const opl2::Operator& o) { return o.envelope == 0; }, 10u * opl2::SampleRate);
   double expected = AttackRate1Ms / std::exp2(ar - 1) * ClockScale;
-  EXPECT_NEAR(ms(n), expected, expected * 0.05) << "AR " << int(ar);
+  EXPECT_NEAR(ms(n), expected, expected * (ar == 14 ? 0.11 : 0.05)) << "AR " << int(ar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AttackTime, testing::Values(1, 4, 8, 11, 12, 13, 14));
@@ -176,7 +179,7 @@ TEST(KeyOn, RetriggerAttacksFromTheCurrentLevel) {
   key(chip, 0, 0x100, 0, true);
   EXPECT_EQ(chip.op[3].envelope, released);
   EXPECT_EQ(chip.op[3].stage, opl2::Stage::Attack);
-  EXPECT_EQ(chip.op[3].phase, 256u);  // key on restarts the wave, one step (fnum 256, block 0) in
+  EXPECT_EQ(chip.op[3].phase, 0u);  // key on restarts the wave: its first sample reads one step in
   uint16_t before = released;
   for (int i = 0; i < 20; ++i) {
     run(chip, 64);

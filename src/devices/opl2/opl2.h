@@ -21,10 +21,14 @@
 // level, tremolo), envelope (attack, decay, sustain, release, sustain hold, key scale rate with the
 // note-select bit, the rate counter and its step pattern, the exponential attack), the four
 // waveforms behind the waveform-enable bit with negative half-waves in ones' complement (-m - 1, so
-// a silent sine is -1 through its negative half), feedback, FM and additive connection.  What is
-// not: rhythm mode (bit 5 of BDh and the drum keys are stored and ignored: channels 6-8 stay
-// melodic), the two timers and the status register, the composite sine mode of 08h.  None of these
-// can disturb the sound.
+// a silent sine is -1 through its negative half), feedback, FM and additive connection.  And when
+// each write is first heard, to the sample: a new phase step in the sample it is written for; the
+// envelope a sample later (it moves after each sample, and an ended stage changes a sample after
+// it ends); the tremolo's depth a sample later; the note-select bit with the channel's next
+// frequency write.  The tests compare all of it, sample for sample, with a model of the chip
+// checked against its die (tests/opl2/reference/).  What is not: rhythm mode (bit 5 of BDh and the
+// drum keys are stored and ignored: channels 6-8 stay melodic), the two timers and the status
+// register, the composite sine mode of 08h.  None of these can disturb the sound.
 #pragma once
 
 #include <cstddef>
@@ -73,11 +77,13 @@ struct Operator {
 
 // One channel: the frequency and connection shared by its two operators.
 struct Channel {
-  uint16_t fnum;     // 10-bit frequency number
-  uint8_t block;     // 3-bit octave
-  bool key;          // key on bit of B0h
-  uint8_t feedback;  // 0-7, modulator feedback
-  bool additive;     // connection: false FM (modulator into carrier), true both heard
+  uint16_t fnum;  // 10-bit frequency number
+  uint8_t block;  // 3-bit octave
+  uint8_t
+      key_scale_number;  // block * 2 + the note-select bit of fnum, as at the last A0h/B0h write
+  bool key;              // key on bit of B0h
+  uint8_t feedback;      // 0-7, modulator feedback
+  bool additive;         // connection: false FM (modulator into carrier), true both heard
 };
 
 struct Chip {
@@ -87,6 +93,7 @@ struct Chip {
   bool waveform_enable;    // bit 5 of 01h
   bool note_select;        // bit 6 of 08h
   bool deep_tremolo;       // bit 7 of BDh: 4.8 dB instead of 1 dB
+  bool tremolo_heard;      // the tremolo depth the next sample hears (deep_tremolo a sample late)
   bool deep_vibrato;       // bit 6 of BDh: 14 cents instead of 7
   uint32_t samples;        // samples generated since reset (wraps; clocks the envelopes and LFOs)
 };

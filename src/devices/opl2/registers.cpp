@@ -26,13 +26,19 @@ uint16_t key_scale_attenuation(const Operator& o, const Channel& ch) {
   return uint16_t(base * scale[o.key_scale_level]);
 }
 
-// The rate offset of the key scale number: block * 2 plus the frequency
-// number's bit 9 (or bit 8 with the note-select bit of 08h), all of it with
-// the operator's key-scale-rate bit, its top two bits without.
-uint8_t key_scale_offset(const Chip& chip, const Operator& o, const Channel& ch) {
+// The rate offset of the channel's key scale number: all of it with the
+// operator's key-scale-rate bit, its top two bits without.
+uint8_t key_scale_offset(const Operator& o, const Channel& ch) {
+  return uint8_t(o.key_scale_rate ? ch.key_scale_number : ch.key_scale_number >> 2);
+}
+
+// The key scale number of channel ch: block * 2 plus the frequency number's
+// bit 9, or bit 8 with the note-select bit of 08h.  The chip takes it when
+// the frequency is written: a later change of 08h reaches a channel only
+// with its next write of A0h or B0h.
+uint8_t key_scale_number(const Chip& chip, const Channel& ch) {
   int bit = chip.note_select ? (ch.fnum >> 8) & 1 : (ch.fnum >> 9) & 1;
-  int number = ch.block * 2 + bit;
-  return uint8_t(o.key_scale_rate ? number : number >> 2);
+  return uint8_t(ch.block * 2 + bit);
 }
 
 // Recomputes what operator n derives from its channel and its registers.
@@ -41,7 +47,7 @@ void update_operator(Chip& chip, int n) {
   const Channel& ch = chip.channel[channel_of(n)];
   o.step = phase_step(ch.fnum, ch.block, o.multiple);
   o.level = uint16_t(o.total_level * 4 + key_scale_attenuation(o, ch));
-  o.key_scale = key_scale_offset(chip, o, ch);
+  o.key_scale = key_scale_offset(o, ch);
   refresh_envelope(o);
 }
 
@@ -53,14 +59,15 @@ void update_channel(Chip& chip, int c) {
 // Key on restarts the phase and enters the attack from the attenuation the
 // operator has now (no jump to silence, so a retrigger does not click
 // through the envelope); key off enters the release from where it is.
-// The chip clears the phase and adds the increment in the same sample, so
-// the first sample after a key on already reads the phase one step in:
-// the phase starts at the step of the channel's new frequency (with the
-// vibrato of the sample to come, chip.samples).
-void set_key(const Chip& chip, Operator& o, const Channel& ch, bool on) {
+// The chip clears the phase, and every sample adds its increment before
+// reading it, so the first sample after a key on already reads the phase
+// one step in (the step of the channel's new frequency, with the vibrato
+// of that sample).  An attack rate of 60 or more (with the key scale
+// offset of the block just written) starts at full level at once.
+void set_key(Operator& o, const Channel& ch, bool on) {
   if (on && !o.key) {
     o.step = phase_step(ch.fnum, ch.block, o.multiple);
-    o.phase = step_at(chip, o, ch, chip.samples);
+    o.phase = 0;
     if (effective_rate(o.attack_rate, o.key_scale) >= 60) {  // immediate attack
       o.envelope = 0;
       enter_stage(o, Stage::Decay);
@@ -108,13 +115,18 @@ void write_operator(Chip& chip, uint8_t group, int n, uint8_t v) {
 void write_channel(Chip& chip, uint8_t group, int c, uint8_t v) {
   Channel& ch = chip.channel[c];
   switch (group) {
-    case 0xA0: ch.fnum = uint16_t((ch.fnum & 0x300) | v); break;
+    case 0xA0:
+      ch.fnum = uint16_t((ch.fnum & 0x300) | v);
+      ch.key_scale_number = key_scale_number(chip, ch);
+      break;
     case 0xB0:
       ch.fnum = uint16_t((ch.fnum & 0xFF) | (v & 3) << 8);
       ch.block = (v >> 2) & 7;
+      ch.key_scale_number = key_scale_number(chip, ch);
       ch.key = v & 0x20;
-      set_key(chip, chip.op[modulator_of(c)], ch, ch.key);
-      set_key(chip, chip.op[carrier_of(c)], ch, ch.key);
+      update_channel(chip, c);  // the key scale offset of the new block, for the key on's rate
+      set_key(chip.op[modulator_of(c)], ch, ch.key);
+      set_key(chip.op[carrier_of(c)], ch, ch.key);
       break;
     case 0xC0:
       ch.feedback = (v >> 1) & 7;
@@ -159,7 +171,6 @@ void write(Chip& chip, uint8_t reg, uint8_t value) {
     chip.waveform_enable = value & 0x20;
   } else if (reg == 0x08) {
     chip.note_select = value & 0x40;
-    for (int c = 0; c < int(ChannelCount); ++c) update_channel(chip, c);
   } else if (reg == 0xBD) {
     chip.deep_tremolo = value & 0x80;
     chip.deep_vibrato = value & 0x40;

@@ -5,12 +5,14 @@
 // Work is done in blocks of at most 1024 samples that never cross a
 // multiple of 1024 in the chip's sample count, because the vibrato LFO
 // moves every 1024 samples: inside a block every phase step is constant.
-// The tremolo LFO moves every 64 samples; like an envelope step, that is
+// The tremolo LFO moves every 64 samples; like an envelope move, that is
 // an event that splits the sample loops of the operators it reaches.
-// Inside a block the sample loops keep each operator's phase, attenuation
-// and envelope timing in locals: the phase runs on past 20 bits (only its
-// bits 10-19 are read) and is cut back to 20 bits at the block's end, and
-// the attenuation is recomputed only at those events.  The two phases of a
+// Inside a block the sample loops keep each operator's phase,
+// attenuation and envelope timing in locals: the phase runs on past 20
+// bits (only its bits 10-19 are read) and is cut back to 20 bits at the
+// block's end, and the attenuation is recomputed only at those events.
+// Each phase takes its step and is then read; an envelope moves after the
+// sample it belongs to (envelope.h).  The two phases of a
 // channel share one 64-bit word, the modulator's in the low half and the
 // carrier's in the high half, and advance with one addition: from below
 // 2^20, 1024 steps of at most (1030 << 7) * 15 (the largest frequency
@@ -38,10 +40,10 @@ constexpr uint32_t TremoloPeriod = 64;
 // the position / 4 (0..26, 4.875 dB) for the deep setting and / 16 (0..6,
 // 1.125 dB) for the shallow one.  The position is taken from the sample
 // count, so the LFO restarts only after 2^32 samples (24 hours).
-uint16_t tremolo_attenuation(const Chip& chip, uint32_t t) {
+uint16_t tremolo_attenuation(bool deep, uint32_t t) {
   uint32_t pos = (t >> 6) % 210;
-  uint32_t tri = pos < 105 ? pos : 209 - pos;
-  return uint16_t(chip.deep_tremolo ? tri >> 2 : tri >> 4);
+  uint32_t tri = pos < 105 ? pos : 210 - pos;
+  return uint16_t(deep ? tri >> 2 : tri >> 4);
 }
 
 // Limits an attenuation to the envelope's range.
@@ -66,22 +68,34 @@ bool quiet(const Operator& o, uint32_t level) {
 // but the sine, 0).  A quiet sine still gives -1 through half its cycle.
 bool silent(const Operator& o, uint32_t level) { return o.waveform != 0 && quiet(o, level); }
 
-// The first sample index from s on (s < n, counted from the block's start
-// at sample count t) at which the envelope of o moves, or n when it does
-// not move again before n.  The envelope looks on the sample counts with
+// The sample index s' from s on (s < n, counted from the block's start at
+// sample count t) of the next envelope move of o: the move made after
+// sample s' - 1 (count t + s' - 1), heard from s' on; n when there is none
+// before n.  The move after a block's last sample is made at its end
+// (finish_envelopes).  The envelope looks after the sample counts with
 // (count & rate_mask) == 0; a look changes nothing while the rate is below
 // 4 or, outside the attack, once the attenuation is at 511, so those looks
-// are passed over.
+// are passed over; an ended stage changes at once.
 inline uint32_t next_tick(const Operator& o, uint32_t t, uint32_t s, uint32_t n) {
+  if (s == 0) s = 1;  // the move after count t - 1 was made at the end of the block before
+  if (s >= n) return n;
+  if (stage_ends(o)) return s;
   if (o.rate < 4 || (o.stage != Stage::Attack && o.envelope >= 511)) return n;
-  uint32_t d = (0u - (t + s)) & o.rate_mask;  // samples to the next count the rate looks at
+  uint32_t d = (0u - (t + s - 1)) & o.rate_mask;  // samples to the next count the rate looks at
   return d >= n - s ? n : s + d;
 }
 
-// Runs the envelope of a quiet operator through n samples: only its ticks.
+// Makes the envelope moves after the last sample of a block that ended at
+// sample count t (exclusive), for every operator.
+void finish_envelopes(Chip& chip, uint32_t t) {
+  for (Operator& o : chip.op)
+    if (next_tick(o, t - 1, 1, 2) == 1) envelope_tick(o, t - 1);
+}
+
+// Runs the envelope of a quiet operator through n samples: only its moves.
 void run_quiet(Operator& o, uint32_t t, uint32_t n) {
   for (uint32_t s = next_tick(o, t, 0, n); s < n; s = next_tick(o, t, s + 1, n))
-    envelope_tick(o, t + s);
+    envelope_tick(o, t + s - 1);
 }
 
 // The first sample index from s on (s < n, counted from the block's start
@@ -91,7 +105,7 @@ inline uint32_t next_tremolo(uint32_t t, uint32_t s, uint32_t n) {
   return d >= n - s ? n : s + d;
 }
 
-// One sounding operator inside a block: its phase and the output row of
+// One operator of a sounding channel inside a block: the output row of
 // wave_level for its present attenuation, in locals the sample loops keep
 // in registers, and the sample indices of its next events.
 struct Lane {
@@ -105,7 +119,6 @@ struct Lane {
   uint32_t shift;        // feedback: the sum of the last two outputs >> this (9 - fb)
   int32_t out0, out1;    // the two latest outputs
   bool tremolo;          // follows the tremolo LFO
-  bool modulator;        // a modulator (its outputs feed back)
 };
 
 // The output row of wave_level for attenuation e + base (limited to 511).
@@ -123,8 +136,7 @@ inline uint32_t next_event(const Lane& l, uint32_t t, uint32_t s, uint32_t n) {
 
 // Sets up lane l for operator o of channel ch at block start t (n samples)
 // with the tremolo's attenuation trem.
-void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n, uint16_t trem,
-                bool modulator) {
+void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n, uint16_t trem) {
   l.op = &o;
   l.wave = wave_log[o.waveform];
   l.base = o.level;
@@ -136,21 +148,17 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
   l.shift = 9u - ch.feedback;
   l.out0 = o.out[0];
   l.out1 = o.out[1];
-  l.modulator = modulator;
 }
 
 // Handles the events of lane l at sample index s, before that sample: a
-// move of the tremolo (a modulator silent at its new attenuation drops its
-// feedback history, as on every tremolo step, before the envelope looks),
-// then a move of the envelope; then finds the next event.
+// move of the tremolo, then the envelope's move after the sample before;
+// then finds the next event.
 inline void tick_lane(Lane& l, const Chip& chip, uint32_t t, uint32_t s, uint32_t n) {
   if (l.next != s) return;
-  if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0) {
-    l.trem = tremolo_attenuation(chip, t + s);
-    if (l.modulator && silent(*l.op, l.base + l.trem)) l.out0 = l.out1 = 0;
-  }
+  if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0)
+    l.trem = tremolo_attenuation(chip.deep_tremolo, t + s);
   if (l.tick == s) {
-    envelope_tick(*l.op, t + s);
+    envelope_tick(*l.op, t + s - 1);
     l.tick = next_tick(*l.op, t, s + 1, n);
   }
   l.level = level_row(l.op->envelope, l.base + l.trem);
@@ -165,9 +173,9 @@ struct Voice {
   uint64_t step;   // their steps per sample, packed the same way
 };
 
-// One sample of voice v: its output.  With Feedback the modulator's phase
-// is moved by the sum of its last two outputs scaled by 2^(fb - 9): at
-// feedback 7 the two samples' average times 2^-1, a modulation of 4 pi at
+// One sample of voice v: its output.  Each phase first takes its step,
+// then is read.  With Feedback the modulator's phase is moved by the sum of its last two outputs
+// scaled by 2^(fb - 9): at feedback 7 the two samples' average times 2^-1, a modulation of 4 pi at
 // full level; without it (feedback 0) by nothing.  In FM connection the
 // modulator's output moves the carrier's phase (a full-level modulator
 // swings it by 4 cycles each way) and the carrier alone is heard; in
@@ -175,6 +183,7 @@ struct Voice {
 template <bool Feedback, bool Additive>
 inline int32_t voice_sample(Voice& v) {
   Lane& m = v.m;
+  v.phase += v.step;
   uint32_t p = uint32_t(v.phase) >> 10;
   if constexpr (Feedback) p += uint32_t((m.out0 + m.out1) >> m.shift);
   int32_t x = m.level[m.wave[p & 1023]];
@@ -182,7 +191,6 @@ inline int32_t voice_sample(Voice& v) {
   m.out0 = x;
   Lane& c = v.c;
   uint32_t q = uint32_t(v.phase >> 42);
-  v.phase += v.step;
   if constexpr (Additive) return x + c.level[c.wave[q & 1023]];
   return c.level[c.wave[(q + uint32_t(x)) & 1023]];
 }
@@ -254,7 +262,7 @@ void run_group(const Chip& chip, Voice* voices, uint32_t count, uint32_t added, 
 }
 
 // Puts operator o, silent for this block, through n samples: its envelope
-// ticks and its phase moves.
+// moves and its phase advances.
 void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t, uint32_t n) {
   run_quiet(o, t, n);
   o.phase = (o.phase + n * step_at(chip, o, ch, t)) & 0xFFFFF;
@@ -265,12 +273,13 @@ void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t,
 // (even at the tremolo's least attenuation) gives 0 and is only kept in
 // time.  A quiet operator of a sounding channel is computed like the
 // other, which gives exactly its zeros and, for a sine, its -1s: its
-// attenuation empties every wave point.  A silent modulator at the block's
-// start (or at a step of its tremolo) drops its feedback history: its
-// outputs are 0 whatever its phase, so the history changes nothing heard
-// and the result does not depend on where blocks begin.
-void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
-  uint16_t trem = tremolo_attenuation(chip, t);
+// attenuation empties every wave point.  A modulator silent at the
+// block's start (at its least attenuation, so silent through the block)
+// drops its feedback history: its outputs are 0 whatever its phase, so the
+// history changes nothing heard, and a channel skipped as silent keeps
+// none that is stale.
+void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix, bool deep) {
+  uint16_t trem = tremolo_attenuation(deep, t);
   // The sounding channels by kind: 0 feedback and FM, 1 feedback and
   // additive, 2 FM alone, 3 additive alone; 4 silent.
   uint8_t kind[ChannelCount];
@@ -279,9 +288,8 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
     const Channel& ch = chip.channel[c];
     Operator& m = chip.op[modulator_of(int(c))];
     Operator& k = chip.op[carrier_of(int(c))];
-    if (silent(m, m.level + (m.tremolo ? trem : 0u))) m.out[0] = m.out[1] = 0;
+    if (silent(m, m.level)) m.out[0] = m.out[1] = 0;
     if (silent(m, m.level) && silent(k, k.level)) {
-      m.out[0] = m.out[1] = 0;
       skip_operator(chip, m, ch, t, n);
       skip_operator(chip, k, ch, t, n);
       kind[c] = 4;
@@ -301,8 +309,8 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix) {
     Operator& m = chip.op[modulator_of(int(c))];
     Operator& k = chip.op[carrier_of(int(c))];
     Voice& v = voice[at[kind[c]]++];
-    start_lane(v.m, m, ch, t, n, trem, true);
-    start_lane(v.c, k, ch, t, n, trem, false);
+    start_lane(v.m, m, ch, t, n, trem);
+    start_lane(v.c, k, ch, t, n, trem);
     v.phase = uint64_t(k.phase) << 32 | m.phase;
     v.step = uint64_t(step_at(chip, k, ch, t)) << 32 | step_at(chip, m, ch, t);
   }
@@ -338,14 +346,21 @@ void store_limited(const int32_t* mix, int16_t* out, uint32_t n) {
 
 }  // namespace
 
+// A write of BDh reaches the tremolo a sample late: while the depth the
+// next sample hears (tremolo_heard) is not the one written, that sample
+// runs as a block of its own.
 void generate(Chip& chip, int16_t* out, std::size_t count) {
   while (count > 0) {
     uint32_t t = chip.samples;
     uint32_t n = BlockSize - (t & (BlockSize - 1));
     if (n > count) n = uint32_t(count);
+    bool deep = chip.tremolo_heard;
+    if (deep != chip.deep_tremolo) n = 1;
     int32_t mix[BlockSize];
     for (uint32_t s = 0; s < n; ++s) mix[s] = 0;
-    run_channels(chip, t, n, mix);
+    run_channels(chip, t, n, mix, deep);
+    finish_envelopes(chip, t + n);
+    chip.tremolo_heard = chip.deep_tremolo;
     store_limited(mix, out, n);
     chip.samples = t + n;
     out += n;
