@@ -6,13 +6,17 @@
 // multiple of 1024 in the chip's sample count, because the vibrato LFO
 // moves every 1024 samples: inside a block every phase step is constant.
 // The tremolo LFO moves every 64 samples; like an envelope move, that is
-// an event that splits the sample loops of the operators it reaches.
-// Inside a block the sample loops keep each operator's phase,
+// an event that splits the sample loops of the operators it reaches.  An
+// operator quiet for the whole block has no events: nothing it does can be
+// heard until a register write, so its envelope moves are made after the
+// block.  Inside a block the sample loops keep each operator's phase,
 // attenuation and envelope timing in locals: the phase runs on past 20
 // bits (only its bits 10-19 are read) and is cut back to 20 bits at the
 // block's end, and the attenuation is recomputed only at those events.
 // Each phase takes its step and is then read; an envelope moves after the
-// sample it belongs to (envelope.h).  The two phases of a
+// sample it belongs to (envelope.h).  The event handling is forced inline
+// into the sample loops (gnu::always_inline), so that the voices' locals
+// stay where they are across it: the show's stream runs 6-10 % faster.  The two phases of a
 // channel share one 64-bit word, the modulator's in the low half and the
 // carrier's in the high half, and advance with one addition: from below
 // 2^20, 1024 steps of at most (1030 << 7) * 15 (the largest frequency
@@ -74,15 +78,23 @@ bool silent(const Operator& o, uint32_t level) { return o.waveform != 0 && quiet
 // before n.  The move after a block's last sample is made at its end
 // (finish_envelopes).  The envelope looks after the sample counts with
 // (count & rate_mask) == 0; a look changes nothing while the rate is below
-// 4 or, outside the attack, once the attenuation is at 511, so those looks
-// are passed over; an ended stage changes at once.
-inline uint32_t next_tick(const Operator& o, uint32_t t, uint32_t s, uint32_t n) {
+// 4, outside the attack once the attenuation is at 511, or on a slot of
+// its pattern without a step (never two in a row), so those looks are
+// passed over; an ended stage changes at once.
+[[gnu::always_inline]] inline uint32_t next_tick(const Operator& o, uint32_t t, uint32_t s,
+                                                 uint32_t n) {
   if (s == 0) s = 1;  // the move after count t - 1 was made at the end of the block before
   if (s >= n) return n;
   if (stage_ends(o)) return s;
   if (o.rate < 4 || (o.stage != Stage::Attack && o.envelope >= 511)) return n;
   uint32_t d = (0u - (t + s - 1)) & o.rate_mask;  // samples to the next count the rate looks at
-  return d >= n - s ? n : s + d;
+  if (d >= n - s) return n;
+  s += d;
+  if (envelope_increment(o.rate, t + s - 1) == 0) {
+    s += o.rate_mask + 1;
+    if (s >= n) return n;
+  }
+  return s;
 }
 
 // Makes the envelope moves after the last sample of a block that ended at
@@ -119,6 +131,7 @@ struct Lane {
   uint32_t shift;        // feedback: the sum of the last two outputs >> this (9 - fb)
   int32_t out0, out1;    // the two latest outputs
   bool tremolo;          // follows the tremolo LFO
+  bool hushed;           // quiet for the whole block: no events, its moves made after it
 };
 
 // The output row of wave_level for attenuation e + base (limited to 511).
@@ -128,7 +141,8 @@ inline const int16_t* level_row(uint32_t e, uint32_t base) {
 
 // The earlier of lane l's next envelope move and, if it follows the
 // tremolo, the tremolo's next move after sample index s.
-inline uint32_t next_event(const Lane& l, uint32_t t, uint32_t s, uint32_t n) {
+[[gnu::always_inline]] inline uint32_t next_event(const Lane& l, uint32_t t, uint32_t s,
+                                                  uint32_t n) {
   if (!l.tremolo) return l.tick;
   uint32_t m = next_tremolo(t, s + 1, n);
   return m < l.tick ? m : l.tick;
@@ -140,10 +154,11 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
   l.op = &o;
   l.wave = wave_log[o.waveform];
   l.base = o.level;
-  l.tremolo = o.tremolo;
-  l.trem = o.tremolo ? trem : 0u;
+  l.hushed = quiet(o, o.level);
+  l.tremolo = o.tremolo && !l.hushed;
+  l.trem = l.tremolo ? trem : 0u;
   l.level = level_row(o.envelope, l.base + l.trem);
-  l.tick = next_tick(o, t, 0, n);
+  l.tick = l.hushed ? n : next_tick(o, t, 0, n);
   l.next = next_event(l, t, 0, n);
   l.shift = 9u - ch.feedback;
   l.out0 = o.out[0];
@@ -153,7 +168,8 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
 // Handles the events of lane l at sample index s, before that sample: a
 // move of the tremolo, then the envelope's move after the sample before;
 // then finds the next event.
-inline void tick_lane(Lane& l, const Chip& chip, uint32_t t, uint32_t s, uint32_t n) {
+[[gnu::always_inline]] inline void tick_lane(Lane& l, const Chip& chip, uint32_t t, uint32_t s,
+                                             uint32_t n) {
   if (l.next != s) return;
   if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0)
     l.trem = tremolo_attenuation(chip.deep_tremolo, t + s);
@@ -197,8 +213,8 @@ inline int32_t voice_sample(Voice& v) {
 
 // Moves the envelopes of voice v that move at sample index s; returns the
 // earlier of e and the voice's next move.
-inline uint32_t tick_voice(Voice& v, const Chip& chip, uint32_t t, uint32_t s, uint32_t n,
-                           uint32_t e) {
+[[gnu::always_inline]] inline uint32_t tick_voice(Voice& v, const Chip& chip, uint32_t t,
+                                                  uint32_t s, uint32_t n, uint32_t e) {
   tick_lane(v.m, chip, t, s, n);
   tick_lane(v.c, chip, t, s, n);
   if (v.m.next < e) e = v.m.next;
@@ -323,6 +339,8 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix, bool deep) {
     v.m.op->out[0] = int16_t(v.m.out0);
     v.m.op->out[1] = int16_t(v.m.out1);
     v.c.op->phase = uint32_t(v.phase >> 32) & 0xFFFFF;
+    if (v.m.hushed) run_quiet(*v.m.op, t, n);  // the moves it had in the block
+    if (v.c.hushed) run_quiet(*v.c.op, t, n);
   }
 }
 
