@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 namespace video {
 
 // The weights of one output pixel sum to this (8 bits of fraction).
@@ -69,19 +73,119 @@ bool SharpScaler::set_size(int width, int height) {
   make_taps(FrameHeight, rect_.height, down_, down_weights_);
   repeat_only_ = true;
   for (const Taps& t : across_) repeat_only_ = repeat_only_ && t.count == 1;
+  make_pairs();
   rows_.assign(size_t(FrameHeight) * size_t(rect_.width), 0);
   return true;
 }
 
-// One source row across to rect_.width pixels.  Red and blue are weighted
-// together in one word and green in another: with weights summing to 256
-// no channel's sum reaches the next channel's bits.  A pixel of one tap
-// (weight 256) is its source pixel as it is, so it skips the arithmetic;
-// at the usual sizes (each source pixel covering one to two output pixels)
-// that is half of them or more.
-void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
+// The pairs across, where every output pixel has one or two taps: always
+// when the picture is at least 720 pixels wide (an output pixel then
+// covers at most one source pixel's run of repeated pixels, so it meets
+// at most two of them), never much below.  A pixel of one tap becomes the
+// pair (p, p) with weights 256 and 0, which gives p exactly.
+void SharpScaler::make_pairs() {
+  pairs_ = true;
+  for (const Taps& t : across_) pairs_ = pairs_ && t.count <= 2;
+  if (!pairs_ || repeat_only_) return;
+  const size_t n = size_t(rect_.width);
+  pair_first_.resize(n);
+  pair_second_.resize(n);
+  pair_weights_.resize(n * 4);
+  pair_a_.resize(n);
+  pair_b_.resize(n);
+  for (size_t x = 0; x < n; ++x) {
+    const Taps& t = across_[x];
+    pair_first_[x] = t.first;
+    pair_second_[x] = t.count == 2 ? t.first + 1 : t.first;
+    uint16_t w = t.count == 2 ? across_weights_[size_t(t.at)] : uint16_t(WeightOne);
+    for (size_t c = 0; c < 4; ++c) pair_weights_[4 * x + c] = w;
+  }
+}
+
+// The two byte mixes of the scaler: to[i] = (a[i] * wa + b[i] * wb + 128)
+// / 256 for i below n, with wa + wb = 256, so that every sum fits 16 bits
+// (at most 255 * 256 + 128).  mix_pairs has a weight per byte (wa = w[i]),
+// mix_rows one for the whole row.  Both work in blocks of 16 bytes: in
+// WebAssembly with its 128-bit vectors written out (what the compiler makes
+// of the plain loop is half as fast), elsewhere as loops of a fixed length,
+// which compilers make vector code of even at their cheapest setting; the
+// rest one by one.  The same bytes every way.
+static inline uint8_t mix(uint8_t a, uint8_t b, uint16_t wa, uint16_t wb) {
+  return uint8_t((uint16_t(a * wa + b * wb) + 128u) >> 8);
+}
+
+#if defined(__wasm_simd128__)
+// Sixteen mixes: bytes x and y, the weights of their low and high eight.
+static inline v128_t mix16(v128_t x, v128_t y, v128_t wx_low, v128_t wx_high, v128_t wy_low,
+                           v128_t wy_high) {
+  const v128_t half = wasm_i16x8_splat(128);
+  v128_t low = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(x), wx_low),
+                              wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(y), wy_low));
+  v128_t high = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(x), wx_high),
+                               wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(y), wy_high));
+  low = wasm_u16x8_shr(wasm_i16x8_add(low, half), 8);
+  high = wasm_u16x8_shr(wasm_i16x8_add(high, half), 8);
+  return wasm_u8x16_narrow_i16x8(low, high);
+}
+#endif
+
+static void mix_pairs(const uint8_t* __restrict a, const uint8_t* __restrict b,
+                      const uint16_t* __restrict w, uint8_t* __restrict to, size_t n) {
+  size_t i = 0;
+#if defined(__wasm_simd128__)
+  const v128_t one = wasm_i16x8_splat(WeightOne);
+  for (; i + 16 <= n; i += 16) {
+    v128_t w_low = wasm_v128_load(w + i), w_high = wasm_v128_load(w + i + 8);
+    v128_t r = mix16(wasm_v128_load(a + i), wasm_v128_load(b + i), w_low, w_high,
+                     wasm_i16x8_sub(one, w_low), wasm_i16x8_sub(one, w_high));
+    wasm_v128_store(to + i, r);
+  }
+#else
+  for (; i + 16 <= n; i += 16)
+    for (size_t k = i; k < i + 16; ++k) to[k] = mix(a[k], b[k], w[k], uint16_t(WeightOne - w[k]));
+#endif
+  for (; i < n; ++i) to[i] = mix(a[i], b[i], w[i], uint16_t(WeightOne - w[i]));
+}
+
+static void mix_rows(const uint8_t* __restrict a, const uint8_t* __restrict b, uint16_t wa,
+                     uint16_t wb, uint8_t* __restrict to, size_t n) {
+  size_t i = 0;
+#if defined(__wasm_simd128__)
+  const v128_t va = wasm_i16x8_splat(int16_t(wa)), vb = wasm_i16x8_splat(int16_t(wb));
+  for (; i + 16 <= n; i += 16)
+    wasm_v128_store(to + i, mix16(wasm_v128_load(a + i), wasm_v128_load(b + i), va, va, vb, vb));
+#else
+  for (; i + 16 <= n; i += 16)
+    for (size_t k = i; k < i + 16; ++k) to[k] = mix(a[k], b[k], wa, wb);
+#endif
+  for (; i < n; ++i) to[i] = mix(a[i], b[i], wa, wb);
+}
+
+// One source row across to rect_.width pixels.
+//
+// In pairs (every size at least 720 wide): the two source pixels of each
+// output pixel are gathered into two rows, and then mixed byte by byte over
+// the whole row.  This is the arithmetic of the general case below,
+// channel by channel, and so the same bytes.
+//
+// Otherwise, per output pixel: red and blue are weighted together in one
+// word and green in another (with weights summing to 256 no channel's sum
+// reaches the next channel's bits), and a pixel of one tap (weight 256) is
+// its source pixel as it is.
+void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) {
   if (repeat_only_) {
     for (int x = 0; x < rect_.width; ++x) out[x] = source_row[across_[size_t(x)].first];
+    return;
+  }
+  if (pairs_) {
+    const size_t n = size_t(rect_.width);
+    for (size_t x = 0; x < n; ++x) {
+      pair_a_[x] = source_row[pair_first_[x]] & 0x00FFFFFFu;
+      pair_b_[x] = source_row[pair_second_[x]] & 0x00FFFFFFu;
+    }
+    mix_pairs(reinterpret_cast<const uint8_t*>(pair_a_.data()),
+              reinterpret_cast<const uint8_t*>(pair_b_.data()), pair_weights_.data(),
+              reinterpret_cast<uint8_t*>(out), n * 4);
     return;
   }
   for (int x = 0; x < rect_.width; ++x) {
@@ -103,8 +207,8 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) const {
 
 // Down, output rows [first, end) of the picture's rectangle: each is a
 // weighted sum of scaled rows, byte by byte (the four bytes of a pixel are
-// independent channels), in 16-bit sums that a compiler turns into vector
-// code.
+// independent channels), in 16-bit sums: one row copied, two mixed by
+// mix_rows, more (a picture smaller than the raster) summed row by row.
 void SharpScaler::scale_down(uint32_t* out, int first, int end) const {
   const size_t row_bytes = size_t(rect_.width) * 4;
   uint16_t sums[MaxScaledWidth * 4];
@@ -119,11 +223,7 @@ void SharpScaler::scale_down(uint32_t* out, int first, int end) const {
     if (t.count == 1) {
       std::memcpy(to, row(0), row_bytes);
     } else if (t.count == 2) {
-      const uint8_t* a = row(0);
-      const uint8_t* b = row(1);
-      const uint16_t wa = w[0], wb = w[1];
-      for (size_t i = 0; i < row_bytes; ++i)
-        to[i] = uint8_t((uint16_t(a[i] * wa + b[i] * wb) + 128u) >> 8);
+      mix_rows(row(0), row(1), w[0], w[1], to, row_bytes);
     } else {
       for (size_t i = 0; i < row_bytes; ++i) sums[i] = 128;
       for (int k = 0; k < t.count; ++k) {

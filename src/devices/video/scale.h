@@ -78,15 +78,23 @@ class SharpScaler {
   };
   static void make_taps(int source, int target, std::vector<Taps>& taps,
                         std::vector<uint16_t>& weights);
-  void scale_row(const uint32_t* source_row, uint32_t* out) const;
+  void make_pairs();
+  void scale_row(const uint32_t* source_row, uint32_t* out);
   void scale_down(uint32_t* out, int first, int end) const;
 
   int width_ = 0, height_ = 0;
   PictureRect rect_{};
   bool repeat_only_ = false;  // across, every pixel one source pixel
+  bool pairs_ = false;        // across, every pixel one or two source pixels
   std::vector<Taps> across_, down_;
   std::vector<uint16_t> across_weights_, down_weights_;
-  std::vector<uint32_t> rows_;  // the source rows scaled across, rect_.width each
+  // Across as pairs (when pairs_): output pixel x is source pixels
+  // pair_first_[x] and pair_second_[x] (the same one for a pixel of one
+  // tap), each byte weighted by pair_weights_[4x + byte] and 256 minus that.
+  std::vector<int32_t> pair_first_, pair_second_;
+  std::vector<uint16_t> pair_weights_;
+  std::vector<uint32_t> pair_a_, pair_b_;  // one row's first and second pixels
+  std::vector<uint32_t> rows_;             // the source rows scaled across, rect_.width each
 };
 
 }  // namespace video
