@@ -127,10 +127,11 @@ add_custom_command(
   COMMAND pack_page ${lumo_page_src}/lumotuuri.html ${LUMO_PAGE_HTML}
           text:machine.js=${lumo_page_src}/machine.js
           text:worklet.js=${lumo_page_src}/worklet.js
+          text:screen.js=${lumo_page_src}/screen.js
           text:page.js=${lumo_page_src}/page.js
           base64:lumotuuri.wasm=${LUMO_PAGE_WASM}
   DEPENDS pack_page ${LUMO_PAGE_WASM} ${lumo_page_src}/lumotuuri.html ${lumo_page_src}/machine.js
-          ${lumo_page_src}/worklet.js ${lumo_page_src}/page.js
+          ${lumo_page_src}/worklet.js ${lumo_page_src}/screen.js ${lumo_page_src}/page.js
   COMMENT "Packing the page build/page/lumotuuri.html"
   VERBATIM)
 add_custom_target(lumo_page ALL DEPENDS ${LUMO_PAGE_HTML} ${LUMO_PAGE_WASM})

@@ -138,11 +138,17 @@ class LumoMachine {
   // console at the timer's start (0 ticks) is frame -1.
   static frameOfTicks(ticks) { return ticks > 0 ? Math.floor((ticks - 1) / 4) : -1; }
 
-  // Draws picture p: 720 x 400 RGBA bytes, a view into the module's memory
-  // valid until the next call.
+  // Draws picture p into the 720 x 400 frame: { pixels, first, end }, the
+  // bytes B, G, R, 0 of each pixel (a view into the module's memory valid
+  // until the next call) and the rows [first, end) that differ from the
+  // picture drawn before (all of them for the first).
   render(p) {
     const at = this.exports.lumo_render(p);
-    return new Uint8ClampedArray(this.memory(), at, FrameWidth * FrameHeight * 4);
+    return {
+      pixels: new Uint8Array(this.memory(), at, FrameWidth * FrameHeight * 4),
+      first: this.exports.lumo_render_first(),
+      end: this.exports.lumo_render_end(),
+    };
   }
 
   // The flash-softening filter on what render() draws.
@@ -150,18 +156,22 @@ class LumoMachine {
   // False while the filter holds a softened picture: render the same
   // picture again a little later and it moves on toward it.
   gentleSettled() { return this.exports.lumo_gentle_settled() === 1; }
+  // True when drawing p (render or renderScaled) would give what the last
+  // drawing gave.
+  isCurrent(p) { return this.exports.lumo_is_current(p) === 1; }
 
-  // Draws picture p scaled to the size set (the canvas's): RGBA bytes,
-  // a view valid until the next call.  setScaledSize is false for a size
-  // out of range (1..7680 by 1..4320).
-  setScaledSize(width, height) {
-    if (this.exports.lumo_set_scaled_size(width, height) !== 1) return false;
+  // The size of the scaled picture (the canvas's); false for a size out of
+  // range (1..7680 by 1..4320).  With output false only the scaler's
+  // weights are made (scalerLayout), for a GPU that scales by itself, and
+  // renderScaled gives nothing.
+  setScaledSize(width, height, output = true) {
+    if (this.exports.lumo_set_scaled_size(width, height, output ? 1 : 0) !== 1) return false;
     this.scaledWidth = width;
     this.scaledHeight = height;
     return true;
   }
-  // True when renderScaled(p) would give what it gave last.
-  scaledIsCurrent(p) { return this.exports.lumo_scaled_is_current(p) === 1; }
+  // Draws picture p scaled to the size set: RGBA bytes, a view valid until
+  // the next call.
   renderScaled(p) {
     const at = this.exports.lumo_render_scaled(p);
     return new Uint8ClampedArray(this.memory(), at, this.scaledWidth * this.scaledHeight * 4);
@@ -170,6 +180,20 @@ class LumoMachine {
   // changed (all of them after setScaledSize; none for a picture equal to
   // the one before): the rest are as the call before left them.
   scaledRows() { return { first: this.exports.lumo_scaled_first(), end: this.exports.lumo_scaled_end() }; }
+  // The scaler's weights at the size set (copied): { x, y, width, height }
+  // of the picture in the output and, for each axis (across, down), taps
+  // (first, count, at for each output pixel) and weights.  Every channel of
+  // an output pixel is (128 + the sum of source value times weight) >> 8,
+  // across from the frame's rows and then down from those.
+  scalerLayout() {
+    const e = this.exports;
+    const words = new Int32Array(this.memory(), e.lumo_scaler_layout(), 12);
+    const axis = (at) => ({
+      taps: new Int32Array(this.memory(), words[at], 3 * words[at + 1]).slice(),
+      weights: new Uint16Array(this.memory(), words[at + 2], words[at + 3]).slice(),
+    });
+    return { x: words[0], y: words[1], width: words[2], height: words[3], across: axis(4), down: axis(8) };
+  }
 
   // Sound: samples generated so far, and the queued ones taken out.
   generated() { return this.exports.lumo_generated(); }

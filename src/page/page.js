@@ -1,62 +1,80 @@
-// page.js - the show in a browser tab: its picture on the canvas, its sound
-// through an AudioWorklet, and the keys, clicks and touches it takes.
+// page.js - the show in a browser tab: its sound through an AudioWorklet,
+// its picture on the canvas (screen.js), and the keys, clicks and touches
+// it takes.
 //
 // Sound.  An audio context at the chip's 49716 Hz where the browser gives
-// one (the samples go out as they are); otherwise at the browser's own
-// rate, the machine resampling (devices/sound's sinc resampler).
+// one (the samples go out as they are); otherwise, or at ?rate=N, at that
+// rate, the machine resampling (devices/sound's sinc resampler).  A rate
+// that the browser or the module refuses is said on the page, and the
+// browser's own rate (then the chip's) is tried instead.
 //
 // Time.  The audio clock paces everything.  The worklet reports how far it
-// has played; the page grants the machine the chip samples up to a short
-// lead beyond that (LeadInView, more in a background tab), so the show runs
-// that much ahead of what is heard and the sound never runs dry; and the
-// canvas shows the picture whose time the sound has reached (the machine
-// keeps the last pictures with their times), so picture and sound share one
-// clock and never drift.  The show never skips a frame: the machine runs
-// every tick in order, and a slow tab only draws less often.  Without an
-// audio context the page's own clock stands in, silently.
+// has played; the pacing loop grants the machine the chip samples up to a
+// short lead beyond that (LeadInView, more in a background tab), so the
+// show runs that much ahead of what is heard and the sound never runs dry;
+// and the drawing loop shows the picture whose time the sound has reached
+// (the machine keeps the last pictures with their times), so picture and
+// sound share one clock and never drift.  The show never skips a frame:
+// the machine runs every tick in order, and a slow tab only draws less
+// often.
 //
-// Test hooks: window.lumoPage.stats (what the live run saw) and
-// window.lumoPage.virtualPictures(frames, width, height) (pictures of given frames drawn
-// in virtual time through the same canvas path).
+// Suspensions.  A browser may suspend or interrupt a running context by
+// itself (a call, a change of audio device, a background policy).  The
+// audio clock then stands still, and so does the show: the picture stays
+// where the sound stopped, the page says so and asks the context to go on
+// at every chance (at once, every second while the tab is in view, at any
+// key, click or tap, when the tab is shown again); the sound goes on from
+// where it stopped and the picture with it.  Only a context that has never
+// run gives way, a second after the show's start, to the page's own clock
+// (silently, and the page says so).
+//
+// Test hooks: window.lumoPage.stats (what the live run saw),
+// window.lumoPage.virtualPictures(frames, width, height) (pictures of given
+// frames drawn in virtual time through the 2D canvas path),
+// window.lumoPage.still(frame) (that frame's picture drawn in virtual time
+// on the page's own canvas, which keeps it) and window.lumoPage.audio()
+// (the audio context, to suspend it as a browser would).
 'use strict';
 
 (() => {
   const ChipRate = LumoMachine.ChipRate;
-  const Width = LumoMachine.FrameWidth;
-  const Height = LumoMachine.FrameHeight;
   const SecondsPerFrame = (4 * 16384) / 1193182;  // four timer ticks
   const LeadInView = 0.1;      // seconds generated ahead of the audio clock
   const LeadHidden = 1.5;      // in a background tab (timers slow to 1 Hz)
   const HelpSeconds = 6;       // the how-to line hides itself after this
-  // The largest canvas drawn pixel for pixel: the scaler costs about 2 ms
-  // for a wholly new picture at 960 x 720 in WebAssembly, four times that
-  // at 1920 x 1440, so a larger picture is drawn at this size and stretched
-  // by the browser.
-  const MaxCanvasWidth = 1920;
-  const MaxCanvasHeight = 1440;
+  const StartSeconds = 1;      // a context that has not run by then gives way
+  const RetrySeconds = 1;      // between requests to a paused context to go on
   const EscapeCode = 27;  // what DOS reads for Esc
 
-  const canvas = document.getElementById('screen');
-  const screen = canvas.getContext('2d', { alpha: false });
   const help = document.getElementById('help');
+  const text = document.getElementById('text');
+  const notice = document.getElementById('notice');
   const buttons = {
+    music: document.getElementById('music'),
+    silent: document.getElementById('silent'),
     end: document.getElementById('end'),
     again: document.getElementById('again'),
     full: document.getElementById('full'),
   };
-  const params = new URLSearchParams(location.search);
   const gentleBox = document.getElementById('gentle');
-  gentleBox.checked = params.has('gentle');
+  const params = new URLSearchParams(location.search);
+  // A switch in the address: on as ?name or ?name=1 (or on, yes, true),
+  // off as ?name=0 (or off, no, false) or when absent.
+  const switchedOn = (name) => params.has(name) && !/^(0|off|no|false)$/i.test(params.get(name));
+  gentleBox.checked = switchedOn('gentle');
   // The audio context's rate: the chip's own unless the address asks for
   // another (?rate=48000: the resampled sound, as a browser that refuses
   // 49716 Hz gets it).
-  const wantedRate = Number(params.get('rate')) || ChipRate;
+  const wantedRate = params.has('rate') ? Number(params.get('rate')) : ChipRate;
 
   const stats = {
-    state: 'loading',     // loading, menu, show, ended
+    state: 'loading',     // loading, menu, show, ended, failed (and still, for a test)
     outputRate: 0,        // the audio context's rate (0: no sound output)
     underruns: 0,         // gaps in the sound (from the worklet)
     played: 0,            // output frames played
+    peak: 0,              // the largest sample sent to the output (0 to 1)
+    suspensions: 0,       // times the browser paused the sound during the show
+    suspendedMs: 0,       // how long it stayed paused, all told
     pictures: 0,          // pictures shown during the show (drawn, or equal to the canvas)
     canvasDraws: 0,       // pictures put on the canvas during the show
     lastFrame: -2,        // the frame of the picture on the canvas
@@ -66,24 +84,79 @@
     ticks: 0,             // ticks the show has processed
     firstPictureMs: -1,   // from the click or key that started the show to frame 0 drawn
     workMs: 0,            // time the page's own code took during the show (running the
-                          // machine, rendering and scaling, handing the canvas its pixels)
+                          // machine, rendering and scaling, drawing the canvas)
+    drawing: '',          // how the canvas is drawn: '2d' or 'webgl'
+    notices: [],          // what the page has said it could not do
   };
 
   let module = null;
   let machine = null;
-  let audio = null;       // { context, node, rate, clock }
-  let fallbackStart = 0;  // performance.now() at the show's start, without audio
+  let audio = null;       // { context, node, rate, generation, clock, wanted, ran, pausedAt, tried }
+  let pageClockStart = 0; // performance.now() at chip sample 0 of the page's own clock
   let showStartedAt = 0;  // performance.now() of the gesture that started it
   let drawn = { picture: -1, ticks: -1 };
   let dirty = true;
   let helpTimer = 0;
   let soundEnded = false;
+  let touch = matchMedia('(pointer: coarse)').matches;
+
+  // --- What the page could not do ---------------------------------------------
+
+  // Content-Security-Policy refusals, as the browser reports them: what
+  // they blocked ('wasm-eval', 'blob', 'data', a URL).
+  const blocked = [];
+  document.addEventListener('securitypolicyviolation', (e) => blocked.push(String(e.blockedURI)));
+
+  // Says on the page, in the line at the bottom, what did not work and what
+  // the page does instead; the line stays in view a while.  key: a notice
+  // of that key replaces the one before (null: a notice taken back).
+  const said = new Map();
+  function say(key, message) {
+    if (message) said.set(key, message);
+    else said.delete(key);
+    notice.textContent = [...said.values()].join(' ');
+    notice.hidden = said.size === 0;
+    stats.notices = [...said.values()];
+    if (message) showHelp(stats.state === 'show');
+  }
+
+  // Whether the page's policy refuses scripts from blob: URLs: a worklet's
+  // refusal is reported nowhere, so a script element of that kind is tried
+  // (its refusal is).
+  function blobsRefused() {
+    return new Promise((done) => {
+      const url = URL.createObjectURL(new Blob([';'], { type: 'text/javascript' }));
+      const script = document.createElement('script');
+      const end = (refused) => {
+        script.remove();
+        URL.revokeObjectURL(url);
+        setTimeout(() => done(refused || blocked.includes('blob')), 0);  // the report comes as a task
+      };
+      script.onload = () => end(false);
+      script.onerror = () => end(true);
+      script.src = url;
+      document.head.appendChild(script);
+    });
+  }
+
+  // The load failed: the message instead of the how-to, nothing to press.
+  function fail(message) {
+    setState('failed');
+    say('load', `The show cannot start: ${message}`);
+  }
+
+  function loadError(e) {
+    if (blocked.includes('wasm-eval') || /Content.Security.Policy/i.test(String(e && e.message)))
+      return "this page's Content-Security-Policy does not let it run WebAssembly (its script-src needs 'wasm-unsafe-eval').";
+    if (!window.WebAssembly) return 'this browser has no WebAssembly.';
+    return `${e && e.message ? e.message : e}`.replace(/\.*$/, '.');
+  }
 
   // --- The module ------------------------------------------------------------
 
   function moduleBytes() {
-    const text = document.getElementById('module').textContent.trim();
-    const binary = atob(text);
+    const base64 = document.getElementById('module').textContent.trim();
+    const binary = atob(base64);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     return bytes;
@@ -93,14 +166,12 @@
   async function boot() {
     machine = await LumoMachine.start(module, { virtual: false });
     machine.setGentle(gentleBox.checked);
-    setScaledSize(machine);
-    if (audio && !machine.setOutputRate(audio.rate)) dropAudio();
+    if (audio) machine.setOutputRate(audio.rate);
     resetAudioClock();
-    fallbackStart = 0;
+    pageClockStart = 0;
     soundEnded = false;
     drawn = { picture: -1, ticks: -1 };
     runMachine();
-    setState('menu');
   }
 
   // Runs the machine until it idles; notes when the show starts and ends.
@@ -119,7 +190,7 @@
     }
   }
 
-  // --- Sound and the clock -----------------------------------------------------
+  // --- Sound -------------------------------------------------------------------
 
   // The worklet's code comes from the page itself: as a blob URL, which a
   // page from a web server may load, or else as a data URL, which is what
@@ -136,43 +207,131 @@
     }
   }
 
-  async function prepareAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || !window.AudioWorkletNode) return;
-    let context;
+  // A context at rate Hz (undefined: the browser's own), or the reason
+  // the browser gave for refusing it.
+  function newContext(Context, rate) {
     try {
-      context = new Context({ sampleRate: wantedRate, latencyHint: 'interactive' });
+      const options = { latencyHint: 'interactive' };
+      if (rate !== undefined) options.sampleRate = rate;
+      return { context: new Context(options) };
     } catch (e) {
-      try {
-        context = new Context({ latencyHint: 'interactive' });
-      } catch (e2) {
-        return;
+      return { refused: e };
+    }
+  }
+
+  // Opens the sound: a context at the wanted rate, or at the browser's own
+  // and then the chip's when the browser or the module refuses one (each
+  // refusal said on the page), with the worklet in it.  Without any, the
+  // page's clock paces the show silently, and the page says why.
+  async function openAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      say('sound', 'No sound: this browser has no Web Audio.');
+      return;
+    }
+    const refusals = [];
+    let context = null;
+    for (const rate of [wantedRate, undefined, ChipRate]) {
+      if (context) break;
+      const made = newContext(Context, rate);
+      if (made.refused) {
+        refusals.push(`the browser refuses a rate of ${rate} Hz`);
+        continue;
       }
+      if (!machine.setOutputRate(made.context.sampleRate)) {
+        refusals.push(`the show cannot make its sound at ${made.context.sampleRate} Hz`);
+        made.context.close();
+        continue;
+      }
+      context = made.context;
+    }
+    if (!context) {
+      say('sound', `No sound: ${refusals.join(', ')}.`);
+      return;
+    }
+    if (refusals.length)
+      say('rate', `The sound plays at ${context.sampleRate} Hz: ${refusals.join(', ')}.`);
+    if (!context.audioWorklet || !window.AudioWorkletNode) {
+      context.close();
+      say('sound', 'No sound: this browser offers no AudioWorklet here (it needs https, localhost or a file).');
+      return;
     }
     try {
       await loadWorklet(context);
-      const node = new AudioWorkletNode(context, 'lumo-output', {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
-      });
-      node.connect(context.destination);
-      // Quiet until a gesture starts the show (a browser may have let the
-      // context run at once).
-      if (stats.state !== 'show') context.suspend();
-      audio = { context, node, rate: context.sampleRate, generation: 0, clock: null };
-      resetAudioClock();
-      node.port.onmessage = (e) => {
-        if (!audio || e.data.generation !== audio.generation) return;  // a report from before a replay
-        audio.clock = e.data;
-        stats.underruns = e.data.underruns;
-        stats.played = e.data.played;
-        if (stats.state === 'ended' && e.data.queued === 0) audio.context.suspend();
-        pace();
-      };
-      stats.outputRate = audio.rate;
-      if (machine && !machine.setOutputRate(audio.rate)) dropAudio();
     } catch (e) {
       context.close();
+      say('sound', await blobsRefused()
+        ? "No sound: this page's Content-Security-Policy does not let it load its sound worklet (its script-src needs blob:)."
+        : 'No sound: the sound worklet did not load.');
+      return;
     }
+    const node = new AudioWorkletNode(context, 'lumo-output', {
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+    });
+    node.connect(context.destination);
+    audio = { context, node, rate: context.sampleRate, generation: 0, clock: null,
+              wanted: 'suspended', ran: false, pausedAt: 0, tried: 0 };
+    // Quiet until a gesture starts the show (a browser may have let the
+    // context run at once).
+    context.suspend();
+    resetAudioClock();
+    node.port.onmessage = (e) => {
+      if (!audio || e.data.generation !== audio.generation) return;  // a report from before a replay
+      audio.clock = e.data;
+      stats.underruns = e.data.underruns;
+      stats.played = e.data.played;
+      if (stats.state === 'ended' && e.data.queued === 0) quietSound();
+      pace();
+    };
+    context.addEventListener('statechange', soundStateChanged);
+    stats.outputRate = audio.rate;
+  }
+
+  // The show wants the sound running: from its start until its sound has
+  // played out.
+  function playSound() {
+    if (!audio) return;
+    audio.wanted = 'running';
+    resumeSound();
+  }
+
+  function quietSound() {
+    if (!audio || audio.wanted === 'suspended') return;
+    audio.wanted = 'suspended';
+    audio.context.suspend();
+  }
+
+  // Asks a paused context to go on (at most once a RetrySeconds unless a
+  // gesture asks: a gesture is what a browser may be waiting for).
+  function resumeSound(fromGesture = true) {
+    if (!audio || audio.wanted !== 'running' || audio.context.state === 'running') return;
+    const now = performance.now();
+    if (!fromGesture && now - audio.tried < RetrySeconds * 1000) return;
+    audio.tried = now;
+    audio.context.resume().catch(() => {});
+  }
+
+  // The context changed state: by the page's own wish, or paused (or
+  // interrupted) by the browser, or going on again.
+  function soundStateChanged() {
+    if (!audio) return;
+    const state = audio.context.state;
+    if (state === 'running') {
+      audio.ran = true;
+      if (audio.pausedAt) {
+        stats.suspendedMs += performance.now() - audio.pausedAt;
+        audio.pausedAt = 0;
+        say('paused', null);
+      }
+      pace();
+      return;
+    }
+    if (audio.wanted !== 'running' || !audio.ran || state === 'closed' || audio.pausedAt) return;
+    audio.pausedAt = performance.now();
+    ++stats.suspensions;
+    say('paused', touch ? 'The browser has paused the sound, and the show waits: tap to go on.'
+                        : 'The browser has paused the sound, and the show waits: click or press a key to go on.');
+    resumeSound();
   }
 
   // A new show: the worklet forgets the last one.
@@ -183,8 +342,10 @@
     audio.node.port.postMessage({ reset: audio.generation });
   }
 
+  // No sound from now on: the page's clock goes on from where the sound was.
   function dropAudio() {
     if (!audio) return;
+    if (stats.state === 'show') pageClockStart = performance.now() - (audioSample() / ChipRate) * 1000;
     audio.context.close();
     audio = null;
     stats.outputRate = 0;
@@ -193,14 +354,14 @@
   // Browsers start sound only from a gesture: every key, click and tap
   // calls this.
   function gesture() {
-    if (audio && audio.context.state === 'suspended') audio.context.resume();
+    resumeSound();
   }
 
   // Where the sound is now, in chip samples from the show's start: what
   // the worklet has played, moved on by the context's time since its last
   // report (never past what it has been given).
   function audioSample() {
-    if (!audio) return fallbackStart ? ((performance.now() - fallbackStart) / 1000) * ChipRate : 0;
+    if (!audio) return pageClockStart ? ((performance.now() - pageClockStart) / 1000) * ChipRate : 0;
     const c = audio.clock;
     const since = Math.max(0, audio.context.currentTime - c.time) * audio.rate;
     const played = c.played + Math.min(since, c.queued);
@@ -213,8 +374,11 @@
     return audioSample() - latency * ChipRate;
   }
 
+  // --- Pacing: the machine kept a lead ahead of the audio clock ----------------
+
   // Grants the machine time up to the lead beyond the audio clock, runs it,
-  // and sends the worklet what it generated.
+  // sends the worklet what it generated, and lets the picture follow.
+  // Called at every worklet report, at keys, and from a slow timer.
   function pace() {
     if (stats.state !== 'show' || !machine) return;
     const started = performance.now();
@@ -224,10 +388,11 @@
   }
 
   function paceNow() {
-    // A context that would not start (no device, no gesture taken) gives
-    // way to the page's own clock after a second.
-    if (audio && audio.context.state !== 'running' && performance.now() - showStartedAt > 1000) dropAudio();
-    if (!audio && !fallbackStart) fallbackStart = performance.now();
+    if (audio && !audio.ran && performance.now() - showStartedAt > StartSeconds * 1000) {
+      dropAudio();
+      say('sound', 'No sound: the browser did not start it. The show plays silently.');
+    }
+    if (!audio && !pageClockStart) pageClockStart = performance.now();
     const lead = document.hidden ? LeadHidden : LeadInView;
     machine.grant(audioSample() + lead * ChipRate);
     if (machine.idleReason === 2) runMachine();
@@ -236,12 +401,12 @@
   }
 
   function sendSound() {
-    if (!audio) {
-      machine.takeOutput();  // nowhere to play it
-      return;
-    }
     const samples = machine.takeOutput();
-    if (samples.length) audio.node.port.postMessage({ samples }, [samples.buffer]);
+    if (!audio || samples.length === 0) return;  // nowhere to play it
+    let peak = stats.peak;
+    for (let i = 0; i < samples.length; ++i) peak = Math.max(peak, Math.abs(samples[i]));
+    stats.peak = peak;
+    audio.node.port.postMessage({ samples }, [samples.buffer]);
   }
 
   function finishSound() {
@@ -252,69 +417,26 @@
     if (audio) audio.node.port.postMessage({ end: true });
   }
 
-  // --- The picture -------------------------------------------------------------
+  // --- The picture ---------------------------------------------------------------
 
-  // The canvas is the picture's rectangle in device pixels: the largest
-  // 4:3 one centred in the window (the rest of the page is black), and the
-  // machine scales the picture to exactly that size, so the browser shows
-  // the canvas pixel for pixel.
-  function pictureRect(w, h) {
-    let width = w, height = Math.floor((w * 3) / 4);
-    if (height > h) {
-      height = h;
-      width = Math.floor((h * 4) / 3);
-    }
-    return { x: (w - width) >> 1, y: (h - height) >> 1, width: Math.max(1, width), height: Math.max(1, height) };
-  }
+  const screen = LumoScreen.open(document.getElementById('screen'), {
+    backend: params.get('draw') || 'auto',
+    onSize() {
+      dirty = true;
+      wake();
+    },
+  });
+  stats.drawing = screen.backend;
 
-  function resize() {
-    const ratio = window.devicePixelRatio || 1;
-    const r = pictureRect(Math.round(window.innerWidth * ratio), Math.round(window.innerHeight * ratio));
-    canvas.width = r.width;
-    canvas.height = r.height;
-    canvas.style.left = `${r.x / ratio}px`;
-    canvas.style.top = `${r.y / ratio}px`;
-    canvas.style.width = `${r.width / ratio}px`;
-    canvas.style.height = `${r.height / ratio}px`;
-    if (machine) setScaledSize(machine);
-    dirty = true;
-    wake();
-  }
-
-  // The machine's scaled picture at the canvas's size, or for a canvas
-  // larger than MaxCanvasWidth x MaxCanvasHeight at the largest 4:3 size
-  // within that, the canvas then stretched by the browser.
-  function setScaledSize(m) {
-    let w = canvas.width, h = canvas.height;
-    if (w > MaxCanvasWidth || h > MaxCanvasHeight) ({ width: w, height: h } = pictureRect(MaxCanvasWidth, MaxCanvasHeight));
-    if (!m.setScaledSize(w, h)) throw new Error(`no scaled picture of ${w} x ${h}`);
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-    }
-  }
-
-  // Renders picture p onto the canvas; false while the flash-softening
-  // filter holds a softened picture (draw it again soon).  The canvas holds
-  // m's last scaled picture (the machine forgets it with every new size,
-  // as a canvas does), so only the rows that changed are put on it: less
-  // to copy, and less for the browser to composite.
-  function renderPicture(m, p, context) {
-    const rgba = m.renderScaled(p);
-    const rows = m.scaledRows();
-    if (rows.end > rows.first) {
-      const w = m.scaledWidth;
-      context.putImageData(new ImageData(rgba, w, m.scaledHeight), 0, 0, 0, rows.first, w, rows.end - rows.first);
-    }
-    return m.gentleSettled();
-  }
-
-  // Draws on the next animation frame, asked for only when the canvas is to
-  // change: an animation frame costs the browser a composited frame even
-  // when nothing is drawn, so an idle loop of them is not free.  In the show
-  // the worklet's reports (about a hundred a second) drive followPicture,
-  // which asks for a frame when the picture of the heard time differs from
-  // the canvas; without an audio context nothing reports, and the frames
+  // The drawing loop: animation frames, asked for only while the canvas is
+  // to change (an animation frame costs the browser a composited frame even
+  // when nothing is drawn, so an idle loop of them is not free).  A frame
+  // that put a new picture on the canvas asks for the next one, so that
+  // scenes that move at every tick are drawn at every refresh of the
+  // display; the first frame that finds nothing new ends the loop, and the
+  // pacing loop (a worklet report every 21 ms) starts it again through
+  // followPicture when the picture of the heard time differs from the
+  // canvas.  Without an audio context nothing reports, and the frames
   // themselves keep the page's clock going.
   let drawPending = false;
   function wake() {
@@ -325,12 +447,12 @@
 
   function draw() {
     drawPending = false;
-    if (!machine) return;
+    if (!machine || stats.state === 'still') return;
     const started = performance.now();
     const clockless = stats.state === 'show' && !audio;
     if (clockless) paceNow();
-    drawPicture();
-    if (dirty || clockless) wake();
+    const changed = drawPicture();
+    if (dirty || clockless || (changed && stats.state === 'show')) wake();
     if (stats.state === 'show') stats.workMs += performance.now() - started;
   }
 
@@ -340,7 +462,7 @@
     const p = machine.pictureAt(stats.state === 'show' ? heardSample() : 0);
     const ticks = machine.pictureTicks(p);
     const same = !dirty && p === drawn.picture && ticks === drawn.ticks;
-    return { p, ticks, same, unchanged: same || (!dirty && machine.scaledIsCurrent(p)) };
+    return { p, ticks, same, unchanged: same || (!dirty && machine.isCurrent(p)) };
   }
 
   // In the show, between animation frames: a new picture that equals the
@@ -358,15 +480,19 @@
     notePicture(want.ticks);
   }
 
+  // Draws the picture of now unless the canvas shows it; true when the
+  // canvas changed.
   function drawPicture() {
     const want = wantedPicture();
-    if (want.same) return;
+    if (want.same) return false;
     if (!want.unchanged) {
-      dirty = !renderPicture(machine, want.p, screen);
+      dirty = !screen.draw(machine, want.p);
+      stats.drawing = screen.backend;
       if (stats.state === 'show') ++stats.canvasDraws;
     }
     drawn = { picture: want.p, ticks: want.ticks };
     if (stats.state === 'show') notePicture(want.ticks);
+    return !want.unchanged;
   }
 
   // What the live run saw, for the tests: frames in order, and how far the
@@ -385,25 +511,49 @@
     }
   }
 
-  // --- State and the how-to line -----------------------------------------------
+  // --- State and the how-to line -------------------------------------------------
 
-  // The how-to line for each state.
+  // The how-to line for each state, in the words of a keyboard and mouse
+  // and in those of a touch screen.
   const HowTo = {
-    loading: '',
-    menu: '0: no sound · 1, Enter or a click: music · Esc ends · F11 or a double-click: full screen',
-    show: 'Esc or a two-finger tap ends · F11 or a double-click: full screen',
-    ended: 'Enter, a click or Play again: the show once more',
+    keys: {
+      loading: 'Loading the show…',
+      menu: '0: no sound · 1, Enter or a click: music · Esc ends · F11 or a double-click: full screen',
+      show: 'Esc or a two-finger tap ends · F11 or a double-click: full screen',
+      ended: 'Enter, a click or Play again: the show once more',
+      failed: '',
+      still: '',
+    },
+    touch: {
+      loading: 'Loading the show…',
+      menu: 'Tap the picture or Music for the show with music, No sound for the show without',
+      show: 'Tap with two fingers, or End, to end the show',
+      ended: 'Tap the picture, or Play again, for the show once more',
+      failed: '',
+      still: '',
+    },
   };
 
   function setState(state) {
+    const starting = state === 'show' && stats.state !== 'show';
     stats.state = state;
     dirty = true;
     wake();
-    document.getElementById('text').textContent = HowTo[state];
-    buttons.end.hidden = !(state === 'show' && matchMedia('(pointer: coarse)').matches);
-    buttons.again.hidden = state !== 'ended';
+    showControls();
+    if (starting) playSound();
     if (state === 'show') hideHelpSoon();
     else showHelp(false);
+  }
+
+  // The how-to line and the buttons for the state and the kind of input.
+  function showControls() {
+    const state = stats.state;
+    text.textContent = HowTo[touch ? 'touch' : 'keys'][state];
+    buttons.music.hidden = buttons.silent.hidden = !(touch && state === 'menu');
+    buttons.end.hidden = !(touch && state === 'show');
+    buttons.again.hidden = state !== 'ended';
+    buttons.full.hidden = !document.documentElement.requestFullscreen || state === 'failed';
+    gentleBox.parentElement.hidden = state === 'failed';
   }
 
   function showHelp(autoHide) {
@@ -415,11 +565,11 @@
   function hideHelpSoon() {
     clearTimeout(helpTimer);
     helpTimer = setTimeout(() => {
-      if (stats.state === 'show') help.classList.add('hidden');
+      if (stats.state === 'show' && !help.contains(document.activeElement)) help.classList.add('hidden');
     }, HelpSeconds * 1000);
   }
 
-  // --- Input ---------------------------------------------------------------------
+  // --- Input -----------------------------------------------------------------------
 
   // The DOS codes of a key: one byte, or 0 and a scan code; none for keys
   // the show has no use for.
@@ -431,9 +581,11 @@
     return [];
   }
 
+  // Keys into the machine: at the menu its answer, in the show what the
+  // show takes (Esc).
   function press(codes) {
     if (!machine || codes.length === 0) return;
-    if (stats.state === 'ended') return;
+    if (stats.state !== 'menu' && stats.state !== 'show') return;
     if (stats.state === 'menu') showStartedAt = performance.now();
     for (const c of codes) machine.pressKey(c);
     if (machine.idleReason === 1 || stats.state === 'menu') runMachine();
@@ -446,15 +598,29 @@
   }
 
   function playAgain() {
-    if (stats.state === 'ended') boot();
+    if (stats.state === 'ended') boot().then(() => setState('menu'));
   }
 
-  document.addEventListener('keydown', (e) => {
+  // A control of the how-to line (the box, a button) has the focus.
+  const onControl = (e) => e.target instanceof Element && help.contains(e.target) && e.target.matches('input, button');
+
+  // Every key comes here, in this order: the page's own keys (F11; Tab,
+  // Space and Enter on the how-to line's controls, so that they are reached
+  // and used by keyboard), then, after Enter or Space has played the show
+  // again where it ended, the keys of the program itself.  Keys that control
+  // the show as a player (pause, seeking, scenes) belong here too, before
+  // the program's.
+  function onKey(e) {
     if (e.key === 'F11') {
       e.preventDefault();
       toggleFullScreen();
       return;
     }
+    if (e.key === 'Tab') {
+      showHelp(stats.state === 'show');
+      return;  // the browser moves the focus
+    }
+    if (onControl(e) && (e.key === ' ' || e.key === 'Enter')) return;  // the control's own
     gesture();
     if (stats.state === 'ended' && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
@@ -466,7 +632,17 @@
       e.preventDefault();
       press(codes);
     }
-  });
+  }
+
+  // A touch screen speaks in taps: its words on the line, the menu's two
+  // choices as buttons.
+  function touched() {
+    if (touch) return;
+    touch = true;
+    showControls();
+  }
+
+  document.addEventListener('keydown', onKey);
   // Clicks and taps anywhere but on the how-to line.
   const onShow = (e) => !help.contains(e.target);
   document.addEventListener('click', (e) => {
@@ -480,6 +656,7 @@
     if (onShow(e)) toggleFullScreen();
   });
   document.addEventListener('touchstart', (e) => {
+    touched();
     if (!onShow(e)) return;
     gesture();
     if (e.touches.length >= 2 && stats.state === 'show') {
@@ -490,6 +667,18 @@
   document.addEventListener('mousemove', () => {
     if (stats.state === 'show') showHelp(true);
   });
+  help.addEventListener('focusin', () => showHelp(false));
+  help.addEventListener('focusout', () => {
+    if (stats.state === 'show') hideHelpSoon();
+  });
+  buttons.music.addEventListener('click', () => {
+    gesture();
+    press(['1'.charCodeAt(0)]);
+  });
+  buttons.silent.addEventListener('click', () => {
+    gesture();
+    press(['0'.charCodeAt(0)]);
+  });
   buttons.full.addEventListener('click', toggleFullScreen);
   buttons.end.addEventListener('click', () => press([EscapeCode]));
   buttons.again.addEventListener('click', playAgain);
@@ -497,31 +686,52 @@
     if (machine) machine.setGentle(gentleBox.checked);
     dirty = true;
     wake();
-    gentleBox.blur();  // keys go to the show
   });
-  window.addEventListener('resize', resize);
-  // Shown again: draw the picture of now at once.
-  document.addEventListener('visibilitychange', () => {
+  // Shown again: ask a paused context to go on, draw the picture of now.
+  const shownAgain = () => {
+    if (document.hidden) return;
+    resumeSound();
     dirty = true;
     pace();
     wake();
-  });
-  // Timers still run (if slowly) in a background tab, where nothing draws.
-  setInterval(pace, 250);
+  };
+  document.addEventListener('visibilitychange', shownAgain);
+  window.addEventListener('pageshow', shownAgain);
+  // Timers still run (if slowly) in a background tab, where nothing draws;
+  // in view they also ask a paused context to go on.
+  setInterval(() => {
+    if (!document.hidden) resumeSound(false);
+    pace();
+  }, 250);
 
   // --- Tests -----------------------------------------------------------------------
 
   // Bytes as base64, in slices (String.fromCharCode takes a bounded list).
   function base64(bytes) {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
-    return btoa(text);
+    let out = '';
+    for (let i = 0; i < bytes.length; i += 32768) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+    return btoa(out);
   }
 
-  // The pictures of the given frames ('start' for the console as the timer
-  // starts), drawn in virtual time by a machine of their own through the
-  // same path as the live pictures, scaled to width x height, onto a canvas
-  // of that size: { frame: base64 of the canvas's RGBA pixels }.
+  // A machine of its own in virtual time, answered with music at its
+  // menu, calling picture(m, p, frame) with each picture of a frame
+  // ('start' for the console as the timer starts) until it returns true.
+  async function virtualRun(picture) {
+    let done = false;
+    const m = await LumoMachine.start(module, {
+      virtual: true,
+      picture(p) {
+        const ticks = m.pictureTicks(p);
+        const frame = ticks === 0 ? 'start' : (ticks - 1) % 4 === 0 ? (ticks - 1) / 4 : null;
+        if (!done && frame !== null) done = picture(m, p, frame);
+      },
+    });
+    return m;
+  }
+
+  // The pictures of the given frames, drawn in virtual time by a machine of
+  // their own through the module's scaler at width x height, onto a 2D
+  // canvas of that size: { frame: base64 of the canvas's RGBA pixels }.
   async function virtualPictures(frames, width, height) {
     const wanted = new Set(frames);
     const out = {};
@@ -529,15 +739,12 @@
     c.width = width;
     c.height = height;
     const context = c.getContext('2d');
-    const m = await LumoMachine.start(module, {
-      virtual: true,
-      picture(p) {
-        const ticks = m.pictureTicks(p);
-        const frame = ticks === 0 ? 'start' : (ticks - 1) % 4 === 0 ? (ticks - 1) / 4 : null;
-        if (frame === null || !wanted.has(frame)) return;
-        renderPicture(m, p, context);
-        out[frame] = base64(context.getImageData(0, 0, width, height).data);
-      },
+    const m = await virtualRun((vm, p, frame) => {
+      if (!wanted.has(frame)) return false;
+      const rgba = vm.renderScaled(p);
+      context.putImageData(new ImageData(rgba, width, height), 0, 0);
+      out[frame] = base64(context.getImageData(0, 0, width, height).data);
+      return false;
     });
     if (!m.setScaledSize(width, height)) throw new Error(`no scaled picture of ${width} x ${height}`);
     m.run();
@@ -546,14 +753,38 @@
     return out;
   }
 
-  window.lumoPage = { stats, virtualPictures };
+  // The live show put aside and the picture of `frame`, drawn in virtual
+  // time, on the page's own canvas, as the screen draws any picture; the
+  // canvas keeps it (state 'still').  Resolves to the canvas's size and
+  // the way it was drawn.
+  async function still(frame) {
+    stats.state = 'still';
+    quietSound();
+    const m = await virtualRun((vm, p, f) => {
+      if (f !== frame) return false;
+      screen.draw(vm, p);
+      return true;
+    });
+    m.run();
+    m.pressKey('1'.charCodeAt(0));
+    m.run();
+    return { width: screen.width, height: screen.height, drawing: screen.backend };
+  }
+
+  window.lumoPage = { stats, virtualPictures, still, audio: () => audio && audio.context };
 
   // --- Start ---------------------------------------------------------------------
 
-  resize();
-  prepareAudio();
-  WebAssembly.compile(moduleBytes()).then((compiled) => {
-    module = compiled;
-    return boot();
-  });
+  showControls();
+  (async () => {
+    try {
+      module = await WebAssembly.compile(moduleBytes());
+      await boot();
+    } catch (e) {
+      fail(loadError(e));
+      return;
+    }
+    await openAudio();
+    setState('menu');
+  })();
 })();

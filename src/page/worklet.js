@@ -5,15 +5,15 @@
 // Messages from the page: { reset: generation } (a new show: everything
 // forgotten, reports carry the generation from now on), { samples:
 // Float32Array } (mono, at the context's rate, queued in order) and
-// { end: true } (nothing more will come).  Messages to the page, every four
-// render quanta and whenever the queue runs short while the show plays:
+// { end: true } (nothing more will come).  Messages to the page, every eight
+// render quanta (21 ms at 49716 Hz) and whenever the queue runs short while the show plays:
 // { generation, played, underruns, queued, time } - frames of the page's
 // samples played so far, render quanta that found the queue short while
 // the show played (each one a gap in the sound), frames still queued, and
 // the context's currentTime at the end of the quantum.
 'use strict';
 
-const ReportEvery = 4;  // render quanta between reports (4 x 128 frames)
+const ReportEvery = 8;  // render quanta between reports (8 x 128 frames)
 
 class LumoOutput extends AudioWorkletProcessor {
   constructor() {

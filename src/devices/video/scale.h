@@ -70,12 +70,33 @@ class SharpScaler {
   // is as scale() would make it already.
   OutputRows scale_rows(const uint32_t* picture, uint32_t* out, int first, int end);
 
- private:
   // The source pixels (along one axis) that make one output pixel: `count`
-  // of them from `first`, weights at weights_[at..at+count).
+  // of them from `first`, weighted by weights[at .. at + count).
   struct Taps {
-    int first, count, at;
+    int32_t first, count, at;
   };
+  // The weights of one axis, for whoever computes the same bytes another
+  // way (the page's GPU path): output pixel i of the picture's rectangle
+  // (a column across, a row down) is taps[i], i below `size`; every channel
+  // of it is (128 + the sum of source value times weight) / 256, rounded
+  // down.  Across that is made of the source rows, down of the rows made
+  // across.  Valid until the next set_size.
+  struct Axis {
+    const Taps* taps;
+    int size;
+    const uint16_t* weights;
+    int weight_count;
+  };
+  Axis across() const {
+    return {across_.data(), int(across_.size()), across_weights_.data(),
+            int(across_weights_.size())};
+  }
+  Axis down() const {
+    return {down_.data(), int(down_.size()), down_weights_.data(), int(down_weights_.size())};
+  }
+  PictureRect rect() const { return rect_; }
+
+ private:
   static void make_taps(int source, int target, std::vector<Taps>& taps,
                         std::vector<uint16_t>& weights);
   void make_pairs();

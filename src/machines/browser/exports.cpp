@@ -34,21 +34,29 @@ struct AsyncData {
 };
 AsyncData async_data;
 
-video::Frame frame;             // the renderer's output, then RGBA
 browser::Picture live_picture;  // the live screen, copied for the page
 video::GentleFilter gentle;     // softened flashes, when asked for
 bool gentle_on = false;
-video::SharpScaler scaler;     // the picture at the canvas's size
-std::vector<uint32_t> scaled;  // its output, then RGBA
-video::Screen scaled_screen;   // what `scaled` shows, when scaled_valid
-bool scaled_blink = false;
-bool scaled_valid = false;
-// The 720 x 400 picture (0x00RRGGBB) that `scaled` was last scaled from,
-// when scaled_from_valid: the next picture scales only the rows that differ
-// from it, and the page puts only the output rows they reach on the canvas.
-std::vector<uint32_t> scaled_from(std::size_t(video::FrameWidth) * video::FrameHeight);
-bool scaled_from_valid = false;
+
+// The 720 x 400 pictures (0x00RRGGBB), two in turn: frames[shown] is the
+// last one rendered, and the next is rendered into the other, so that the
+// rows that differ between the two are found without a copy.  drawn_* is
+// what frames[shown] was rendered from, for lumo_is_current.
+video::Frame frames[2];
+int shown = 0;
+bool shown_valid = false;             // frames[shown] holds a rendered picture
+video::OutputRows source_rows{0, 0};  // the rows the last render changed
+video::Screen drawn_screen;
+bool drawn_blink = false;
+bool drawn_valid = false;  // drawn_* describe frames[shown], the filter settled
+
+video::SharpScaler scaler;            // the picture at the canvas's size
+std::vector<uint32_t> scaled;         // its output, then RGBA (empty without one)
+bool scaled_holds_shown = false;      // `scaled` is frames[shown] scaled, at this size
 video::OutputRows scaled_rows{0, 0};  // what the last lumo_render_scaled changed
+
+// The scaler's layout for the page's GPU path (lumo_scaler_layout).
+int32_t layout[12];
 
 bool same_screen(const video::Screen& a, const video::Screen& b) {
   if (a.mode != b.mode || a.bright_background != b.bright_background) return false;
@@ -69,13 +77,38 @@ void to_rgba(uint32_t* pixels, std::size_t count) {
 // The show's time at the start of chip sample s, in seconds, for the blink.
 double seconds_at(uint64_t s) { return double(s) / 49716.0; }
 
-// Picture p into the 720 x 400 frame: rendered, blinking text in the phase
-// of the picture's time, through the flash-softening filter when it is on.
+// The rows [first, end) of frame a that differ from frame b.
+video::OutputRows differing_rows(const video::Frame& a, const video::Frame& b) {
+  const std::size_t row_bytes = std::size_t(video::FrameWidth) * 4;
+  auto differs = [&](int y) {
+    std::size_t at = std::size_t(y) * video::FrameWidth;
+    return std::memcmp(&a.pixels[at], &b.pixels[at], row_bytes) != 0;
+  };
+  int first = 0, end = video::FrameHeight;
+  while (first < end && !differs(first)) ++first;
+  while (end > first && !differs(end - 1)) --end;
+  return {first, end};
+}
+
+// Picture p into the next of the two frames, which becomes frames[shown]:
+// rendered, blinking text in the phase of the picture's time, through the
+// flash-softening filter when it is on.  source_rows are then the rows
+// that differ from the frame before (all of them when there was none).
 void render_picture(const browser::Picture* p) {
   double seconds = seconds_at(p->sample);
-  video::render_screen(p->screen, video::blink_phase_at(seconds), frame);
-  if (gentle_on) gentle.filter(frame.pixels, video::FrameWidth * video::FrameHeight, seconds);
+  bool blink = video::blink_phase_at(seconds);
+  video::Frame& next = frames[1 - shown];
+  video::render_screen(p->screen, blink, next);
+  if (gentle_on) gentle.filter(next.pixels, video::FrameWidth * video::FrameHeight, seconds);
+  source_rows =
+      shown_valid ? differing_rows(next, frames[shown]) : video::OutputRows{0, video::FrameHeight};
+  shown = 1 - shown;
+  shown_valid = true;
+  drawn_screen = p->screen;
+  drawn_blink = blink;
+  drawn_valid = !gentle_on || gentle.settled();
 }
+
 int16_t samples[browser::TakeMax];  // what lumo_take_samples hands out
 
 }  // namespace
@@ -164,72 +197,89 @@ LUMO_EXPORT(lumo_picture_sample) double lumo_picture_sample(const browser::Pictu
   return double(p->sample);
 }
 
-// Draws picture p into the 720 x 400 frame as RGBA bytes and returns the
-// frame's address.
+// Draws picture p into the 720 x 400 frame (0x00RRGGBB words, the bytes
+// B, G, R, 0 in memory) and returns its address; lumo_render_first to
+// lumo_render_end are the rows that differ from the picture drawn before
+// (all of them for the first), the rows that a copy of the frame made
+// then needs anew.  The page's GPU path uploads them and scales on the GPU.
 LUMO_EXPORT(lumo_render) uint32_t lumo_render(const browser::Picture* p) {
   render_picture(p);
-  to_rgba(frame.pixels, video::FrameWidth * video::FrameHeight);
-  return uint32_t(reinterpret_cast<uintptr_t>(frame.pixels));
+  scaled_holds_shown = false;
+  return uint32_t(reinterpret_cast<uintptr_t>(frames[shown].pixels));
 }
+LUMO_EXPORT(lumo_render_first) int lumo_render_first() { return source_rows.first; }
+LUMO_EXPORT(lumo_render_end) int lumo_render_end() { return source_rows.end; }
 
-// The size of lumo_render_scaled's picture (the canvas's, in device
-// pixels): 1 to 7680 by 1 to 4320; 0 for another (nothing changes).
-LUMO_EXPORT(lumo_set_scaled_size) int lumo_set_scaled_size(int width, int height) {
+// The size of the scaled picture (the canvas's, in device pixels): 1 to
+// 7680 by 1 to 4320; 0 for another (nothing changes).  With `output` 0 only
+// the scaler's weights are made (lumo_scaler_layout, for the GPU path), and
+// no picture of that size is kept in memory; lumo_render_scaled then draws
+// nothing.
+LUMO_EXPORT(lumo_set_scaled_size) int lumo_set_scaled_size(int width, int height, int output) {
   if (!scaler.set_size(width, height)) return 0;
-  scaled.assign(std::size_t(width) * std::size_t(height), 0);
-  scaled_valid = false;
-  scaled_from_valid = false;
+  if (output)
+    scaled.assign(std::size_t(width) * std::size_t(height), 0);
+  else
+    std::vector<uint32_t>().swap(scaled);
+  scaled_holds_shown = false;
+  drawn_valid = false;
   return 1;
 }
 
-// 1 when lumo_render_scaled would give, for picture p, exactly what it gave
-// last (the same video memory, mode, background setting and blink phase, at
-// the same size, with the flash-softening filter off or settled): the page
-// then leaves the canvas as it is.  Most pictures of the scenes without a
-// moving effect are such repeats.
-LUMO_EXPORT(lumo_scaled_is_current) int lumo_scaled_is_current(const browser::Picture* p) {
-  if (!scaled_valid || (gentle_on && !gentle.settled())) return 0;
-  bool blink = video::blink_phase_at(seconds_at(p->sample));
-  return blink == scaled_blink && same_screen(p->screen, scaled_screen) ? 1 : 0;
+// The scaler's layout at the size set, as 32-bit words: the picture's
+// rectangle in the output (x, y, width, height), then for the axis across
+// and the axis down each the address of its taps (three words per output
+// pixel: first, count, at), their number, the address of its weights
+// (16-bit) and their number.  See video::SharpScaler::Axis.
+LUMO_EXPORT(lumo_scaler_layout) uint32_t lumo_scaler_layout() {
+  video::PictureRect r = scaler.rect();
+  video::SharpScaler::Axis axes[2] = {scaler.across(), scaler.down()};
+  layout[0] = r.x;
+  layout[1] = r.y;
+  layout[2] = r.width;
+  layout[3] = r.height;
+  for (int i = 0; i < 2; ++i) {
+    layout[4 + 4 * i] = int32_t(reinterpret_cast<uintptr_t>(axes[i].taps));
+    layout[5 + 4 * i] = axes[i].size;
+    layout[6 + 4 * i] = int32_t(reinterpret_cast<uintptr_t>(axes[i].weights));
+    layout[7 + 4 * i] = axes[i].weight_count;
+  }
+  return uint32_t(reinterpret_cast<uintptr_t>(layout));
 }
 
-// The rows [first, end) of frame that differ from scaled_from.
-video::OutputRows changed_rows() {
-  const std::size_t row_bytes = std::size_t(video::FrameWidth) * 4;
-  auto differs = [&](int y) {
-    std::size_t at = std::size_t(y) * video::FrameWidth;
-    return std::memcmp(&frame.pixels[at], &scaled_from[at], row_bytes) != 0;
-  };
-  int first = 0, end = video::FrameHeight;
-  while (first < end && !differs(first)) ++first;
-  while (end > first && !differs(end - 1)) --end;
-  return {first, end};
+// 1 when drawing picture p (lumo_render or lumo_render_scaled) would give
+// exactly what the last drawing gave (the same video memory, mode,
+// background setting and blink phase, with the flash-softening filter off
+// or settled, no new size or filter setting since): the page then leaves
+// the canvas as it is.  Most pictures of the scenes without a moving effect
+// are such repeats.
+LUMO_EXPORT(lumo_is_current) int lumo_is_current(const browser::Picture* p) {
+  if (!drawn_valid) return 0;
+  bool blink = video::blink_phase_at(seconds_at(p->sample));
+  return blink == drawn_blink && same_screen(p->screen, drawn_screen) ? 1 : 0;
 }
 
 // Draws picture p as lumo_render does, then scales it sharply to the size
 // set (each pixel repeated to the smallest whole multiple that covers it,
 // then smoothed down by area averaging, 4:3 letterboxed: the window's
-// picture), as RGBA bytes; returns their address.  Only the rows that
-// differ from the last picture scaled are scaled anew; the output rows
-// that changed are lumo_scaled_first to lumo_scaled_end (all of them
-// after a new size).
+// picture), as RGBA bytes; returns their address (0 without a picture of
+// that size).  Only the rows that differ from the last picture scaled are
+// scaled anew; the output rows that changed are lumo_scaled_first to
+// lumo_scaled_end (all of them after a new size).
 LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Picture* p) {
   render_picture(p);
-  if (scaled_from_valid) {
-    video::OutputRows source = changed_rows();
-    scaled_rows = scaler.scale_rows(frame.pixels, scaled.data(), source.first, source.end);
+  if (scaled.empty()) return 0;
+  const uint32_t* pixels = frames[shown].pixels;
+  if (scaled_holds_shown) {
+    scaled_rows = scaler.scale_rows(pixels, scaled.data(), source_rows.first, source_rows.end);
   } else {
-    scaler.scale(frame.pixels, scaled.data());
+    scaler.scale(pixels, scaled.data());
     scaled_rows = {0, scaler.height()};
   }
   std::size_t width = std::size_t(scaler.width());
   to_rgba(scaled.data() + std::size_t(scaled_rows.first) * width,
           std::size_t(scaled_rows.end - scaled_rows.first) * width);
-  std::memcpy(scaled_from.data(), frame.pixels, scaled_from.size() * 4);
-  scaled_from_valid = true;
-  scaled_screen = p->screen;
-  scaled_blink = video::blink_phase_at(seconds_at(p->sample));
-  scaled_valid = true;
+  scaled_holds_shown = true;
   return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
 
@@ -238,7 +288,7 @@ LUMO_EXPORT(lumo_scaled_end) int lumo_scaled_end() { return scaled_rows.end; }
 
 LUMO_EXPORT(lumo_set_gentle) void lumo_set_gentle(int on) {
   gentle_on = on != 0;
-  scaled_valid = false;
+  drawn_valid = false;
 }
 LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() {
   return !gentle_on || gentle.settled() ? 1 : 0;
