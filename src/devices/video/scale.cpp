@@ -89,14 +89,14 @@ void SharpScaler::make_pairs() {
   if (!pairs_ || repeat_only_) return;
   const size_t n = size_t(rect_.width);
   pair_first_.resize(n);
-  pair_second_.resize(n);
   pair_weights_.resize(n * 4);
   pair_a_.resize(n);
   pair_b_.resize(n);
+  pair_whole_ = 0;
   for (size_t x = 0; x < n; ++x) {
     const Taps& t = across_[x];
     pair_first_[x] = t.first;
-    pair_second_[x] = t.count == 2 ? t.first + 1 : t.first;
+    if (t.first + 1 < FrameWidth) pair_whole_ = x + 1;
     uint16_t w = t.count == 2 ? across_weights_[size_t(t.at)] : uint16_t(WeightOne);
     for (size_t c = 0; c < 4; ++c) pair_weights_[4 * x + c] = w;
   }
@@ -179,10 +179,16 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) {
   }
   if (pairs_) {
     const size_t n = size_t(rect_.width);
-    for (size_t x = 0; x < n; ++x) {
-      pair_a_[x] = source_row[pair_first_[x]] & 0x00FFFFFFu;
-      pair_b_[x] = source_row[pair_second_[x]] & 0x00FFFFFFu;
+    // Both pixels in one 8-byte load where the second is in the row (a
+    // pixel of one tap takes it too, with weight 0); the last ones alone.
+    size_t x = 0;
+    for (; x < pair_whole_; ++x) {
+      uint64_t both;
+      std::memcpy(&both, source_row + pair_first_[x], sizeof both);
+      pair_a_[x] = uint32_t(both) & 0x00FFFFFFu;
+      pair_b_[x] = uint32_t(both >> 32) & 0x00FFFFFFu;
     }
+    for (; x < n; ++x) pair_a_[x] = pair_b_[x] = source_row[pair_first_[x]] & 0x00FFFFFFu;
     mix_pairs(reinterpret_cast<const uint8_t*>(pair_a_.data()),
               reinterpret_cast<const uint8_t*>(pair_b_.data()), pair_weights_.data(),
               reinterpret_cast<uint8_t*>(out), n * 4);

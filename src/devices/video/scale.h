@@ -22,6 +22,7 @@
 // picture and size give the same bytes on every machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -110,9 +111,11 @@ class SharpScaler {
   std::vector<Taps> across_, down_;
   std::vector<uint16_t> across_weights_, down_weights_;
   // Across as pairs (when pairs_): output pixel x is source pixels
-  // pair_first_[x] and pair_second_[x] (the same one for a pixel of one
-  // tap), each byte weighted by pair_weights_[4x + byte] and 256 minus that.
-  std::vector<int32_t> pair_first_, pair_second_;
+  // pair_first_[x] and the one after it, each byte weighted by
+  // pair_weights_[4x + byte] and 256 minus that (256 and 0 for a pixel of
+  // one tap); below pair_whole_ the one after is inside the row.
+  std::vector<int32_t> pair_first_;
+  size_t pair_whole_ = 0;
   std::vector<uint16_t> pair_weights_;
   std::vector<uint32_t> pair_a_, pair_b_;  // one row's first and second pixels
   std::vector<uint32_t> rows_;             // the source rows scaled across, rect_.width each
