@@ -121,6 +121,9 @@ class LumoMachine {
     return packed & 0x100 ? [0, packed & 0xFF] : [packed];
   }
   grant(sample) { this.exports.lumo_grant(sample); }
+  // The chip sample at which the tick now running ends (a grant up to it
+  // lets the machine raise one more tick).
+  nextTickSample() { return this.exports.lumo_next_tick_sample(); }
 
   // 0 before the timer starts, 1 while the show runs, 2 after.
   timerState() { return this.exports.lumo_timer_state(); }

@@ -368,10 +368,25 @@
     return (played * ChipRate) / audio.rate;
   }
 
-  // What is heard now: the played position less the output's latency.
+  // What is heard now, in chip samples from the show's start.  Where the
+  // browser tells which context time its output plays at which moment
+  // (getOutputTimestamp), that moment moved on to now (while the context
+  // runs; by a tenth of a second at most, should the browser be slow to
+  // tell), from the worklet's last report: smooth between the reports,
+  // latency included.  Otherwise the played position less the output's
+  // latency, which moves on with currentTime (in steps of the browser's
+  // audio buffers).
   function heardSample() {
-    const latency = audio ? (audio.context.outputLatency || audio.context.baseLatency || 0) : 0;
-    return audioSample() - latency * ChipRate;
+    if (!audio) return audioSample();
+    const context = audio.context, c = audio.clock;
+    const stamp = context.state === 'running' && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (!stamp || !(stamp.performanceTime > 0)) {
+      const latency = context.outputLatency || context.baseLatency || 0;
+      return audioSample() - latency * ChipRate;
+    }
+    const time = stamp.contextTime + Math.min(0.1, Math.max(0, (performance.now() - stamp.performanceTime) / 1000));
+    const played = c.played + Math.min((time - c.time) * audio.rate, c.queued);
+    return (played * ChipRate) / audio.rate;
   }
 
   // --- Pacing: the machine kept a lead ahead of the audio clock ----------------
@@ -393,9 +408,18 @@
       say('sound', 'No sound: the browser did not start it. The show plays silently.');
     }
     if (!audio && !pageClockStart) pageClockStart = performance.now();
-    const lead = document.hidden ? LeadHidden : LeadInView;
-    machine.grant(audioSample() + lead * ChipRate);
+    const now = audioSample();
+    const until = now + (document.hidden ? LeadHidden : LeadInView) * ChipRate;
+    // The ticks the sound has reached already at once (a machine that has
+    // fallen behind catches up, drawing less often), the rest of the lead
+    // one a pass, so that every tick leaves its picture however seldom
+    // this runs.
+    machine.grant(now);
     if (machine.idleReason === 2) runMachine();
+    while (stats.state === 'show' && machine.idleReason === 2 && machine.nextTickSample() <= until) {
+      machine.grant(machine.nextTickSample());
+      runMachine();
+    }
     sendSound();
     stats.ticks = machine.ticks();
   }

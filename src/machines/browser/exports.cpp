@@ -162,6 +162,12 @@ LUMO_EXPORT(lumo_grant) void lumo_grant(double until_sample) {
   if (until_sample > 0) browser::grant_until_sample(uint64_t(until_sample));
 }
 
+// The chip sample at which the tick now running ends: a grant up to it
+// lets the machine raise exactly one more tick.
+LUMO_EXPORT(lumo_next_tick_sample) double lumo_next_tick_sample() {
+  return double(browser::sound_next_tick_sample(browser::timer_divisor()));
+}
+
 // 0 before the timer starts, 1 while the show runs, 2 after.
 LUMO_EXPORT(lumo_timer_state) int lumo_timer_state() { return int(browser::timer_state()); }
 LUMO_EXPORT(lumo_ticks) double lumo_ticks() { return browser::timer_ticks(); }
