@@ -1,25 +1,39 @@
 // page_cpu.js - what the browser page costs, in Debian's Chromium
-// (headless): run by hand, not by the test command.
+// (headless), side by side with the floor page (bench/page/floor.html):
+// run by hand, not by the test command.
 //
-//   node bench/page/page_cpu.js build/page/lumotuuri.html[?QUERY] [SECONDS] [WIDTHxHEIGHT]
+//   node bench/page/page_cpu.js PAGE.html[?QUERY][,PAGE.html[?QUERY]...] [SECONDS] [WIDTHxHEIGHT]
 //
-// QUERY goes to the page (rate=48000: the sound through the resampler).
-// SECONDS 125 measures the whole show; the first 30 s are its opening,
-// whose pictures mostly stand still.
+// QUERY goes to its page (rate=48000: the sound through the resampler;
+// draw=webgl or draw=2d: the way the canvas is drawn), the first page's to
+// the floors too (their context at that rate).  Several pages, separated
+// by commas, are measured side by side (an older build against a newer
+// one).  SECONDS 125 measures the whole show; the first 30 s are its
+// opening, whose pictures mostly stand still.
 //
-// Opens the page from file:// in a window of WIDTHxHEIGHT (960x720), starts
-// the show with music by a click on the picture, and prints:
+// One Chromium for each page, each in a window of WIDTHxHEIGHT (960x720)
+// opened from file://, and two for the floor (bench/page/floor.html), the
+// least that any page with sound and a picture of that size costs (an
+// audio context at the same rate running a worklet that plays silence, a
+// canvas of the window's device pixels, an animation-frame loop that draws
+// nothing), once as it is and once putting a few pixels on its canvas at
+// every animation frame (what a picture that changes at every refresh of
+// the display costs the browser, whatever the page does to make it).  All
+// are clicked at the same moment and measured over the same seconds, so
+// that the rest of the machine's load falls on all alike.  Prints:
 //   - the page's size in bytes;
 //   - the time from the click to the first picture of the show drawn on
 //     the canvas (as the page measures it, and as the bench sees it);
-//   - the CPU time of all of Chromium's processes over SECONDS (30) of the
-//     show, per second of show, as a share of one core, by kind of
-//     process, and the same for 10 s of the page at the menu (what
-//     Chromium costs with the page doing nothing);
+//   - the CPU time of all of each Chromium's processes over SECONDS (30),
+//     as a share of one core, by kind of process, and each page's against
+//     the floor's (the ratio) and the moving floor's;
 //   - the time the page's own code took (the page's stats.workMs);
 //   - what the live run saw: underruns, pictures shown and how many of
 //     them were put on the canvas (the others equal the one before), the
-//     largest skew.
+//     largest skew, how the canvas was drawn.
+// Headless Chromium draws without a GPU here (software compositing, and
+// WebGL, where a page uses it, on the CPU through SwiftShader): the
+// figures are what a machine without a GPU pays.
 // LUMO_CHROMIUM_FLAGS adds flags to Chromium's command line.
 // The page needs playwright-core (scripts/npm-deps.sh puts it in
 // tests/page/node_modules).
@@ -84,52 +98,98 @@ function report(label, cost, seconds) {
   console.log(`${label}: ${((100 * cost.total) / seconds).toFixed(2)} % of one core (${kinds.join(', ')})`);
 }
 
-async function main() {
-  const [address, secondsArg, sizeArg] = process.argv.slice(2);
-  if (!address) throw new Error('usage: node page_cpu.js PAGE.html[?QUERY] [SECONDS] [WIDTHxHEIGHT]');
-  const [html, query] = address.split('?');
-  const seconds = Number(secondsArg || 30);
-  const [width, height] = (sizeArg || '960x720').split('x').map(Number);
-  console.log(`page: ${fs.statSync(html).size} bytes`);
-
-  const browser = await chromium.launch({
+function launch() {
+  return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', ...(process.env.LUMO_CHROMIUM_FLAGS || '').split(' ').filter(Boolean)],
   });
-  const browserPid = browser.process ? browser.process().pid : null;
-  try {
-    const page = await browser.newPage({ viewport: { width, height } });
-    await page.goto(`file://${path.resolve(html)}${query ? `?${query}` : ''}`);
-    await page.waitForFunction(() => window.lumoPage && window.lumoPage.stats.state === 'menu');
-    const pid = browserPid || process.pid;
+}
 
+// The processes whose parent is pid.
+function childrenOf(pid) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) out.push(Number(entry));
+    } catch (e) {}
+  }
+  return out;
+}
+
+// Opens file at the address in a new browser's page of width x height and
+// waits until ready(window) holds; { browser, page, pid }: pid is the
+// browser's main process, the one child of this process that the launch
+// added.
+async function open(file, query, width, height, ready) {
+  const had = new Set(childrenOf(process.pid));
+  const browser = await launch();
+  const added = childrenOf(process.pid).filter((p) => !had.has(p));
+  if (added.length !== 1) throw new Error(`the browser's process is not known (${added.length} new processes)`);
+  const page = await browser.newPage({ viewport: { width, height } });
+  await page.goto(`file://${path.resolve(file)}${query ? `?${query}` : ''}`);
+  await page.waitForFunction(ready);
+  return { browser, page, pid: added[0] };
+}
+
+async function main() {
+  const [addresses, secondsArg, sizeArg] = process.argv.slice(2);
+  if (!addresses) throw new Error('usage: node page_cpu.js PAGE.html[?QUERY][,PAGE.html[?QUERY]...] [SECONDS] [WIDTHxHEIGHT]');
+  const shows = addresses.split(',').map((a) => {
+    const [html, query] = a.split('?');
+    return { address: a, html, query };
+  });
+  const seconds = Number(secondsArg || 30);
+  const [width, height] = (sizeArg || '960x720').split('x').map(Number);
+  const query = shows[0].query;  // the floors' rate is the first page's
+  for (const s of shows) console.log(`page ${s.address}: ${fs.statSync(s.html).size} bytes`);
+  console.log(`${width} x ${height}, ${seconds} s of the show`);
+
+  const ready = () => window.lumoPage && window.lumoPage.stats.state === 'menu';
+  for (const s of shows) Object.assign(s, await open(s.html, s.query, width, height, ready));
+  const floorReady = () => window.floor && window.floor.state === 'ready';
+  const floorFile = path.join(__dirname, 'floor.html');
+  const floor = await open(floorFile, query, width, height, floorReady);
+  const moving = await open(floorFile, `${query ? `${query}&` : ''}animate`, width, height, floorReady);
+  const all = [...shows, floor, moving];
+  try {
     const idle = Math.min(seconds, 10);
-    let before = cpuTree(pid);
-    await page.waitForTimeout(idle * 1000);
-    report(`at the menu, ${idle} s`, spent(before, cpuTree(pid)), idle);
+    let before = cpuTree(shows[0].pid);
+    await shows[0].page.waitForTimeout(idle * 1000);
+    report(`${shows[0].address} at the menu, ${idle} s`, spent(before, cpuTree(shows[0].pid)), idle);
 
     const clicked = Date.now();
-    await page.mouse.click(width / 2, height / 2);
-    await page.waitForFunction(() => window.lumoPage.stats.firstPictureMs >= 0, null, { polling: 'raf' });
-    const seen = Date.now() - clicked;
-    const measured = await page.evaluate(() => window.lumoPage.stats.firstPictureMs);
-    console.log(`click to the first picture: ${measured.toFixed(0)} ms as the page measures it, ` +
-                `${seen} ms as the bench sees it`);
+    await Promise.all(all.map((x) => x.page.mouse.click(width / 2, height / 2)));
+    for (const s of shows) {
+      await s.page.waitForFunction(() => window.lumoPage.stats.firstPictureMs >= 0, null, { polling: 'raf' });
+      const measured = await s.page.evaluate(() => window.lumoPage.stats.firstPictureMs);
+      console.log(`${s.address}: click to the first picture ${measured.toFixed(0)} ms as the page measures it, ` +
+                  `${Date.now() - clicked} ms as the bench sees it`);
+    }
 
-    before = cpuTree(pid);
-    const workBefore = await page.evaluate(() => window.lumoPage.stats.workMs);
-    await page.waitForTimeout(seconds * 1000);
-    const cost = spent(before, cpuTree(pid));
-    const s = await page.evaluate(() => ({ ...window.lumoPage.stats }));
-    report(`the show, ${seconds} s`, cost, seconds);
-    const work = s.workMs - workBefore;
-    console.log(`the page's own code in the show: ${(work / seconds / 10).toFixed(2)} % of one core ` +
-                `(${(work / seconds).toFixed(1)} ms a second: running the machine, rendering, scaling, putImageData)`);
-    console.log(`live run: ${s.underruns} underruns, ${s.pictures} pictures shown (frame ${s.lastFrame}), ` +
-                `${s.canvasDraws} of them put on the canvas, ` +
-                `skew at most ${s.maxSkew} frames, output at ${s.outputRate} Hz`);
+    const befores = all.map((x) => cpuTree(x.pid));
+    const works = await Promise.all(shows.map((s) => s.page.evaluate(() => window.lumoPage.stats.workMs)));
+    await shows[0].page.waitForTimeout(seconds * 1000);
+    const costs = all.map((x, i) => spent(befores[i], cpuTree(x.pid)));
+    const floorCost = costs[shows.length], movingCost = costs[shows.length + 1];
+    const f = await floor.page.evaluate(() => ({ ...window.floor }));
+    report(`the floor (${f.rate} Hz, ${f.state})`, floorCost, seconds);
+    report('the floor drawing a little at every refresh', movingCost, seconds);
+    for (let i = 0; i < shows.length; ++i) {
+      const s = await shows[i].page.evaluate(() => ({ ...window.lumoPage.stats }));
+      report(shows[i].address, costs[i], seconds);
+      console.log(`  against the floor ${(costs[i].total / floorCost.total).toFixed(2)}, ` +
+                  `against the floor drawing at every refresh ${(costs[i].total / movingCost.total).toFixed(2)}`);
+      const work = s.workMs - works[i];
+      console.log(`  the page's own code: ${(work / seconds / 10).toFixed(2)} % of one core ` +
+                  `(${(work / seconds).toFixed(1)} ms a second: running the machine, rendering, scaling, drawing)`);
+      console.log(`  live run: ${s.underruns} underruns, ${s.pictures} pictures shown (frame ${s.lastFrame}), ` +
+                  `${s.canvasDraws} of them put on the canvas${s.drawing ? ` (${s.drawing})` : ''}, ` +
+                  `skew at most ${s.maxSkew} frames, output at ${s.outputRate} Hz`);
+    }
   } finally {
-    await browser.close();
+    for (const x of all) await x.browser.close();
   }
 }
 
