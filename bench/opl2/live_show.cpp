@@ -25,6 +25,7 @@ int main() {
               sound.device_rate(), sound.buffer_frames(), sound.latency_ms());
   auto start = std::chrono::steady_clock::now();
   sound.start();
+  sound.play();
   const char* args[] = {"LUMOTUURI.EXE", "a"};
   program_entry(2, args);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "player/player.h"
 
 namespace frontend {
 namespace {
@@ -27,6 +31,13 @@ const OptionHelp Options[] = {
    "A picture that would make a fourth large change of brightness within one second is shown "
    "blended, in linear light, toward the picture before it: in the window, in the terminal "
    "and in the video of --record. Video memory, hashes, shots and sounds stay as they are."},
+  {0, "start", "TIME", Other, nullptr,
+   "begin the live show (or --record's video) at that moment: seconds (75), m:ss (1:15) or "
+   "frame:N",
+   "The menu asks first, as ever; then the show is at that moment at once, its picture and "
+   "its music exactly as a run that played up to it. For --record it says what --from says."},
+  {0, "loop", nullptr, None, nullptr,
+   "start the live show again after its end", nullptr},
   {0, "cga", "blocks|sextants", Words, "blocks|sextants",
    "the terminal's CGA banners in quadrant blocks (every font has them; the default) or in "
    "sextants (finer; chosen by itself in terminals known to draw them)",
@@ -80,12 +91,16 @@ const OptionHelp Options[] = {
    "For the live sound, the tune player, the WAV and the video's sound alike."},
   {0, "audio-device", "NAME", Words, "list",
    "the live sound on this device; 'list' lists them", nullptr},
+  {0, "audio-rate", "N", Other, nullptr,
+   "the live sound device's rate (48000 Hz otherwise; 49716 is the chip's own, with no "
+   "converter)",
+   "At 49716 Hz the device plays the sound card's own samples, those of --wav."},
   {'v', "verbose", nullptr, None, nullptr,
    "name the live sound's device and rate at start", nullptr},
   {0, "play-tune", "FILE.rad", File, "rad",
    "play a RAD 1.0 tune through the show's player instead of the show, at its own rate "
    "(18.2 Hz or 50 Hz, as bit 6 of its flags says), with its position on the screen; Space "
-   "pauses, Esc ends",
+   "pauses, Left and Right go to the order entry before or after, Esc ends",
    "It starts at once, without the menu, in the window or the terminal as the show would, "
    "and shows the position, the note of each channel with a bar of its level, and the "
    "pattern around the line that plays."},
@@ -107,16 +122,33 @@ const OptionHelp Options[] = {
    "print the program's name and version and exit", nullptr},
 };
 
-// {where, keys, what they do}
-const KeyHelp Keys[] = {
+// {where, keys, what they do}: before the show's own, after them.
+const KeyHelp MenuKeys[] = {
   {"Menu",        "0",              "no sound"},
   {"Menu",        "1, Enter",       "the music"},
-  {"Show",        "Esc, Ctrl-C",    "end the show through its own way out"},
+};
+const KeyHelp OtherKeys[] = {
+  {"Show",        "Ctrl-C",         "end the show through its own way out"},
   {"Window",      "F11, Alt+Enter", "full screen, and back"},
   {"Tune player", "Space",          "pause, and play on"},
-  {"Tune player", "Esc",            "end"},
+  {"Tune player", "Left / Right",   "the order entry before / after"},
+  {"Tune player", "m, 9 / 0",       "mute, volume down / up"},
+  {"Tune player", "q or Esc",       "end"},
 };
 // clang-format on
+
+// The keys: the menu's, the show's (the player's, player/player.h: the same
+// in the window, the terminal and the page), then the rest.
+const std::vector<KeyHelp>& keys_table() {
+  static const std::vector<KeyHelp> table = [] {
+    std::vector<KeyHelp> t(std::begin(MenuKeys), std::end(MenuKeys));
+    for (std::size_t i = 0; i < player::KeyHelpCount; ++i)
+      t.push_back({"Show", player::KeyHelps[i].keys, player::KeyHelps[i].meaning});
+    t.insert(t.end(), std::begin(OtherKeys), std::end(OtherKeys));
+    return t;
+  }();
+  return table;
+}
 
 // The columns of --help: options at 2, their text at 25, lines up to 79.
 constexpr size_t Indent = 2;
@@ -191,13 +223,13 @@ std::string make_usage() {
   // The keys: where (once per group), the keys, what they do, each column
   // two wider than its widest entry.
   size_t where_width = 0, keys_width = 0;
-  for (const KeyHelp& k : Keys) {
+  for (const KeyHelp& k : keys_table()) {
     where_width = std::max(where_width, std::strlen(k.where) + 2);
     keys_width = std::max(keys_width, std::strlen(k.keys) + 2);
   }
   out += "\nKeys:\n";
   const char* group = "";
-  for (const KeyHelp& k : Keys) {
+  for (const KeyHelp& k : keys_table()) {
     out.append(Indent, ' ');
     column(out, std::strcmp(k.where, group) == 0 ? "" : k.where, where_width, 0);
     column(out, k.keys, keys_width, 0);
@@ -214,7 +246,7 @@ std::string make_usage() {
 
 std::span<const OptionHelp> option_help() { return Options; }
 
-std::span<const KeyHelp> key_help() { return Keys; }
+std::span<const KeyHelp> key_help() { return keys_table(); }
 
 const char* usage_text() {
   static const std::string text = make_usage();

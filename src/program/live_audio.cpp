@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,12 @@ std::string live_audio_notice(bool tune) {
 
 namespace {
 std::unique_ptr<audio::LiveOutput> sound;
-int volume = 100;  // the percent the sound was opened with
+int volume = 100;           // the percent the sound was opened with
+bool device_works = false;  // the device is open and calls back
+bool clock_playing = false;
+// The clock's controls come from the CPU thread (a seek reaching its
+// moment) and the frontend's (a pause): one at a time.
+std::mutex clock_lock;
 }  // namespace
 
 // Opens the device with standard error closed for the while: the audio
@@ -52,6 +58,8 @@ void live_audio_open(const Options& options) {
   sound = std::make_unique<audio::LiveOutput>();
   volume = options.volume;
   sound->set_volume(volume);
+  if (options.audio_rate) sound->set_rate(uint32_t(options.audio_rate));
+  clock_playing = device_works = false;
   std::string error;
   std::fflush(stderr);
   int saved = dup(STDERR_FILENO);
@@ -71,7 +79,8 @@ void live_audio_open(const Options& options) {
           "lumotuuri: sound on %s (%s), %u Hz, %u-sample buffer, %.0f ms from tick to sound\n",
           sound->device_name().c_str(), sound->driver().c_str(), sound->device_rate(),
           sound->buffer_frames(), sound->latency_ms());
-    sound->start();
+    sound->start();  // held: silence until live_audio_play
+    device_works = true;
     return;
   }
   sound.reset();
@@ -82,16 +91,64 @@ void live_audio_open(const Options& options) {
     if (c == '\n' || c == '\r') c = ' ';
   while (!error.empty() && error.back() == ' ') error.pop_back();
   missing_reason = error.empty() ? "unknown" : error;
-  machine::start_timer_thread();
 }
 
+void live_audio_play() {
+  std::lock_guard<std::mutex> g(clock_lock);
+  clock_playing = true;
+  if (device_works)
+    sound->play();
+  else
+    machine::start_timer_thread();
+}
+
+void live_audio_hold() {
+  std::lock_guard<std::mutex> g(clock_lock);
+  clock_playing = false;
+  if (device_works)
+    sound->hold();
+  else
+    machine::stop_timer_thread();
+}
+
+void live_audio_set_volume(int percent) {
+  if (sound) sound->set_volume(percent);
+}
+
+void live_audio_begin_catch_up(const audio::SoundCard::State* snapshot, int64_t pass) {
+  std::lock_guard<std::mutex> g(clock_lock);
+  if (device_works) sound->begin_catch_up(snapshot, pass);
+}
+
+void live_audio_end_catch_up() {
+  std::lock_guard<std::mutex> g(clock_lock);
+  if (device_works) sound->end_catch_up();
+}
+
+// The figures of live_audio_play_start and live_audio_frames, as the
+// device left them when it was closed.
+uint64_t closed_play_start = 0, closed_frames = 0;
+
+uint64_t live_audio_play_start() { return sound ? sound->play_start() : closed_play_start; }
+uint64_t live_audio_frames() { return sound ? sound->frames() : closed_frames; }
+
 void live_audio_poll() {
-  if (sound) sound->poll();
+  std::lock_guard<std::mutex> g(clock_lock);
+  // A device that stopped hands its ticks to the timer thread (which the
+  // output starts); held, the thread waits for live_audio_play.
+  if (device_works && !sound->poll()) {
+    device_works = false;
+    if (!clock_playing) machine::stop_timer_thread();
+  }
 }
 
 void live_audio_close() {
+  std::lock_guard<std::mutex> g(clock_lock);
+  device_works = clock_playing = false;
   if (sound) {
     sound->close();
+    closed_play_start = sound->play_start();
+    closed_frames = sound->frames();
     std::string line = audio::clipping_report(volume, sound->clipped(), sound->chip_samples());
     if (!line.empty()) std::fprintf(stderr, "lumotuuri: %s\n", line.c_str());
     sound.reset();
@@ -122,11 +179,14 @@ bool live_audio_has(const std::string& name, std::string& error) {
 
 #else  // a build without sound output
 
-void live_audio_open(const Options&) {
-  missing_reason = "this build has no sound output";
-  machine::start_timer_thread();
-}
-
+void live_audio_open(const Options&) { missing_reason = "this build has no sound output"; }
+void live_audio_play() { machine::start_timer_thread(); }
+void live_audio_hold() { machine::stop_timer_thread(); }
+void live_audio_set_volume(int) {}
+void live_audio_begin_catch_up(const audio::SoundCard::State*, int64_t) {}
+void live_audio_end_catch_up() {}
+uint64_t live_audio_play_start() { return 0; }
+uint64_t live_audio_frames() { return 0; }
 void live_audio_poll() {}
 
 void live_audio_close() { machine::stop_timer_thread(); }

@@ -2,9 +2,11 @@
 #include "program/options.h"
 
 #include "devices/pc/keys.h"
+#include "player/player.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace frontend {
 namespace {
@@ -210,6 +212,22 @@ const OptionRule Rules[] = {
        o.export_dos = v;
        return true;
      }},
+    {"start", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (player::parse_start(v, o.start)) return true;
+       e = "--start wants seconds (75), minutes and seconds (1:15) or a frame (frame:1365) "
+           "within the show, not '" +
+           v + "'";
+       return false;
+     }},
+    {"loop", Takes::Nothing,
+     [](const std::string&, Options& o, std::string&) { return o.loop = true; }},
+    {"audio-rate", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (parse_number(v, 384000, o.audio_rate) && o.audio_rate >= 8000) return true;
+       e = "--audio-rate wants a sample rate from 8000 to 384000 Hz, not '" + v + "'";
+       return false;
+     }},
 };
 
 // The video's options: --record alone among the outputs, and --fps and
@@ -255,8 +273,21 @@ bool check_options(const Options& o, std::string& error) {
     return false;
   }
   if (!check_video_options(o, error)) return false;
-  if (!o.audio_device.empty() && o.headless) {
-    error = "--audio-device is for the live sound; --headless writes its sound with --wav";
+  if ((!o.audio_device.empty() || o.audio_rate) && o.headless) {
+    error = std::string(o.audio_rate ? "--audio-rate" : "--audio-device") +
+            " is for the live sound; --headless writes its sound with --wav";
+    return false;
+  }
+  if (o.loop && o.headless) {
+    error = "--loop is for the live show";
+    return false;
+  }
+  if (o.start != NoFrame && o.headless && o.record_path.empty()) {
+    error = "--start is for the live show and --record (for --record, --from=FRAME says the same)";
+    return false;
+  }
+  if ((o.start != NoFrame || o.loop) && !o.play_tune.empty()) {
+    error = "--start and --loop are for the show, not --play-tune";
     return false;
   }
   if (o.wav_rate != 0 && o.wav_path.empty()) {
@@ -344,6 +375,15 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
       return false;
     }
     if (!rule->apply(value, o, error)) return false;
+  }
+  // --record takes --start as --from.
+  if (o.start != NoFrame && !o.record_path.empty()) {
+    if (o.from != NoFrame) {
+      error = "--start and --from both say where the video begins: give one";
+      return false;
+    }
+    o.from = o.start;
+    o.start = NoFrame;
   }
   return check_options(o, error);
 }

@@ -3,7 +3,8 @@
 #   0 core      shell script screen effects music data, and boundary/
 #   1 devices   devices/*            (shared by every hosted machine)
 #   2 machines  machines/*           (each implements boundary/machine.h)
-#   3 program   program/* and page/  (the Linux program and its outputs)
+#   3 program   program/*, page/ and player/ (the Linux program and its
+#               outputs, the page, and the player's rules they share)
 #
 # The rules, for includes in quotes and in angle brackets alike:
 #   - a file includes headers of its own layer or a lower one, never of a
@@ -17,6 +18,8 @@
 #   - a machine includes no other machine's headers;
 #   - a header internal to a device (listed below) is included only inside
 #     that device's folder;
+#   - player/ holds the rules that program/ and page/ share, and includes
+#     neither;
 #   - in program/, each output is a unit of its own (window/, terminal/,
 #     headless/, video/) and includes no other output; the rest of program/
 #     is shared by them and includes no output, except program/main.cpp
@@ -53,9 +56,9 @@ function(layer_of path out_layer out_unit)
       set(layer 2)
     endif()
     set(unit ${second})
-  elseif(top STREQUAL "page")
+  elseif(top STREQUAL "page" OR top STREQUAL "player")
     set(layer 3)
-    set(unit page)
+    set(unit ${top})
   elseif(top STREQUAL "program")
     set(layer 3)
     set(unit program)
@@ -118,6 +121,9 @@ foreach(f IN LISTS files)
     endif()
     if(header IN_LIST internal_headers AND NOT to_unit STREQUAL from_unit)
       list(APPEND bad "${f}: includes ${header}, a header internal to ${to_unit}")
+    endif()
+    if(from_unit STREQUAL "player" AND to_layer EQUAL 3 AND NOT to_unit STREQUAL "player")
+      list(APPEND bad "${f}: includes ${header}, which the player's rules may not (they are shared)")
     endif()
     if(to_unit MATCHES "^program/" AND NOT to_unit STREQUAL from_unit)
       if(from_unit MATCHES "^program/")

@@ -25,7 +25,8 @@ set(cases
   "devices/pc/clock.cpp|#include \"shell/timer.h\"|the core's own"
   "machines/browser/sound.cpp|#include \"machines/linux/machine.h\"|another machine"
   "program/run/show_run.cpp|#include \"program/video/encoder.h\"|an output (only the choice"
-  "program/session.cpp|#include <shell/entry.h>|the core's own")
+  "program/session.cpp|#include <shell/entry.h>|the core's own"
+  "player/player.cpp|#include \"program/session.h\"|which the player's rules may not")
 
 function(make_tree root extra)
   file(REMOVE_RECURSE ${root})

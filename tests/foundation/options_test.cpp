@@ -55,16 +55,35 @@ TEST(Options, VideoSettings) {
        7680,
        4320},
       {{"--headless", "--shot=3:x.png", "--size=960x720"}, 60, frontend::NoFrame, 960, 720},
+      // --start for the video is --from: one minute is frame 1092 (59.98 s).
+      {{"--headless", "--record=v.mkv", "--start=1:00"}, 60, 1092, 0, 0},
   };
   for (const Case& c : cases) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse(c.args, o, error)) << error;
+    EXPECT_EQ(o.start, frontend::NoFrame);
     EXPECT_EQ(o.fps, c.fps);
     EXPECT_EQ(o.from, c.from);
     EXPECT_EQ(o.size_width, c.width);
     EXPECT_EQ(o.size_height, c.height);
   }
+}
+
+// The live player's settings: where it begins, whether it loops, the
+// device's rate.
+TEST(Options, PlayerSettings) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(parse({"--start=frame:1365", "--loop", "--audio-rate=49716", "a"}, o, error))
+      << error;
+  EXPECT_EQ(o.start, 1365);
+  EXPECT_TRUE(o.loop);
+  EXPECT_EQ(o.audio_rate, 49716);
+  Options plain;
+  ASSERT_TRUE(parse({"a"}, plain, error)) << error;
+  EXPECT_EQ(plain.start, frontend::NoFrame);
+  EXPECT_FALSE(plain.loop);
 }
 
 TEST(Options, SingleDashArgumentsBelongToTheProgram) {
@@ -156,6 +175,15 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--cga=quadrants"}, "'blocks' or 'sextants'"},
       {{"--gentle=1"}, "takes no value"},
       {{"--version=2"}, "takes no value"},
+      {{"--start=2:61"}, "--start wants"},
+      {{"--start=-5"}, "--start wants"},
+      {{"--start=frame:2292"}, "--start wants"},
+      {{"--start=1e2"}, "--start wants"},
+      {{"--headless", "--start=5", "n"}, "--start is for the live show and --record"},
+      {{"--headless", "--record=v.mkv", "--start=5", "--from=3"}, "give one"},
+      {{"--headless", "--loop", "n"}, "--loop is for the live show"},
+      {{"--headless", "--audio-rate=49716", "n"}, "--audio-rate is for the live sound"},
+      {{"--play-tune=t.rad", "--loop"}, "not --play-tune"},
   };
   for (const Case& c : cases) {
     Options o;

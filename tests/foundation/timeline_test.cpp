@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "player/player.h"
 #include "script/scenes.h"
 #include "script/script.h"
 #include "shell/main_loop.h"
@@ -66,6 +67,25 @@ TEST(Timeline, FrameLastEndsTheShowAfterItsSceneAndLaterFramesStillPlay) {
   script_step(2292);
   EXPECT_EQ(calls, std::vector<std::string>{"Greetings 340"});
   EXPECT_NE(quit_flag, 0);
+}
+
+// The player's scene table (what PgUp and PgDn land on, what the status
+// line names) starts each scene where the timeline does.
+TEST(Timeline, ThePlayersScenesStartWhereTheTimelineStartsThem) {
+  const char* const timeline_names[player::SceneCount] = {
+      "Intro", "TunnelWords", "Opinion", "BarsWords", "Intruder", "HitPoints", "Greetings"};
+  for (int i = 0; i < player::SceneCount; ++i) {
+    int first = player::Scenes[i].first_frame;
+    calls.clear();
+    script_step(int16_t(first));
+    EXPECT_EQ(calls, std::vector<std::string>{std::string(timeline_names[i]) + " 0"})
+        << player::Scenes[i].name;
+    EXPECT_EQ(player::scene_at(first), i);
+    if (i > 0) {
+      EXPECT_EQ(player::scene_at(first - 1), i - 1);
+    }
+  }
+  EXPECT_EQ(player::LastFrame, LastFrame);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(TuneView, PageShowsPositionChannelsAndThePatternAroundTheLine) {
 
   EXPECT_EQ(row_text(page, 0), "Playing song.rad");
   for (int c = 0; c < 80; ++c) EXPECT_EQ(attr(page, 0, c), 0x1F) << c;
-  EXPECT_EQ(row_text(page, 2), " Space pauses   Esc ends");
+  EXPECT_EQ(row_text(page, 2), " Space pauses   Left/Right order   m mute   9/0 volume   Esc ends");
   EXPECT_EQ(row_text(page, 3), " Order   3/12   Pattern  2   Line  5   Speed 6   Time 1:15.2");
   EXPECT_EQ(row_text(page, 6).substr(0, 7), "    C#4");
   EXPECT_EQ(row_text(page, 7).substr(0, 11),

@@ -59,6 +59,7 @@ TEST(LiveOutput, TheDeviceClockDrivesTheTicksAndPlacesTheWrites) {
   ASSERT_TRUE(out.open(error)) << error;
   uint32_t rate = out.device_rate();
   out.start();
+  out.play();
   for (int i = 0; i < 300 && live_ticks.load() < 2 * KeyOnTick; ++i) {
     EXPECT_TRUE(out.poll());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -111,6 +112,7 @@ TEST(LiveOutput, AStalledDeviceHandsTheTicksToTheTimerThread) {
   ASSERT_TRUE(out.open(error)) << error;
   testing::internal::CaptureStderr();
   out.start();
+  out.play();
   bool fell_back = false;
   for (int i = 0; i < 200 && !fell_back; ++i) {  // up to 2 s
     fell_back = !out.poll();

@@ -9,6 +9,25 @@ void SoundCard::reset() {
   volume_.clipped = 0;
   clock_ = TickClock{};
   generated_ = 0;
+  written_ = false;
+}
+
+void SoundCard::restore(const State& s) {
+  chip_ = s.chip;
+  stage_ = s.stage;
+  volume_ = s.volume;
+  clock_ = s.clock;
+  generated_ = s.generated;
+  written_ = s.written;
+}
+
+void SoundCard::fast_forward(uint32_t divisor) {
+  if (written_) {
+    tick(divisor);
+    return;
+  }
+  clock_.tick(divisor);
+  if (generated_ < clock_.sample()) generated_ = clock_.sample();
 }
 
 void SoundCard::generate(int16_t* out, std::size_t count) {
@@ -36,6 +55,7 @@ void SoundCard::tick(uint32_t divisor) {
 void SoundCard::write(uint8_t reg, uint8_t value) {
   advance_to(clock_.sample());
   opl2::write(chip_, reg, value);
+  written_ = true;
 }
 
 uint64_t SoundCard::next_tick_milliseconds(uint32_t divisor) const {

@@ -82,6 +82,30 @@ class SoundCard {
   // Pulling: the next count samples into out.
   void generate(int16_t* out, std::size_t count);
 
+  // Everything the card's samples depend on, to keep and to take up again:
+  // a card given back a state makes, from the same writes and ticks on,
+  // the samples the card it was taken from made.  (The sink is not part of
+  // it.)
+  struct State {
+    opl2::Chip chip;
+    OutputStage stage;
+    Volume volume;
+    TickClock clock;
+    uint64_t generated;
+    bool written;
+  };
+  State state() const { return {chip_, stage_, volume_, clock_, generated_, written_}; }
+  void restore(const State& s);
+  // True once a register has been written since the reset.
+  bool written() const { return written_; }
+  // For a card never written since its reset, whose every sample is 0:
+  // moves the clock one tick on (as tick does) and counts the samples up to
+  // the new tick as generated, without making them (nor pushing them).  A
+  // written card ticks as tick() does instead.  The chip's own slow
+  // counters stay where they were, so it is for a card that stays silent:
+  // a show without music, caught up to a moment.
+  void fast_forward(uint32_t divisor);
+
   // Samples generated since the reset.
   uint64_t generated() const { return generated_; }
   // The sample at which the current tick began, and at which the period now
@@ -99,6 +123,7 @@ class SoundCard {
   Volume volume_;
   TickClock clock_;
   uint64_t generated_ = 0;
+  bool written_ = false;
   Sink sink_ = nullptr;
   void* sink_context_ = nullptr;
   int16_t piece_[PieceLength] = {};

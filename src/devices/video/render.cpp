@@ -138,6 +138,14 @@ bool blink_phase_at(double seconds) {
 
 const uint8_t* glyph_rows(uint8_t ch) { return FontGlyphs[ch]; }
 
+void draw_text_row(const uint8_t* cells, int row, Frame& frame) {
+  if (row < 0 || row >= TextRows) return;
+  for (int column = 0; column < TextColumns; ++column) {
+    uint8_t ch = cells[2 * column], attr = cells[2 * column + 1];
+    draw_cell(ch, TextPalette[attr & 0x0F], TextPalette[attr >> 4], row, column, frame);
+  }
+}
+
 bool has_blinking_cells(const Screen& s) {
   constexpr int Cells = 80 * 25;
   if (s.mode != ModeText || s.bright_background) return false;

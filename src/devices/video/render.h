@@ -38,6 +38,11 @@ extern const uint32_t Cga4Palette[4];
 // text (true: the on phase); it matters only while blinking is enabled.
 void render_screen(const Screen& screen, bool blink_visible, Frame& frame);
 
+// Draws a row of 80 text cells (character, attribute; bright backgrounds)
+// over text row `row` (0..24) of frame, as text mode draws them: for
+// what a frontend puts over the picture (the player's status line).
+void draw_text_row(const uint8_t* cells, int row, Frame& frame);
+
 // True when screen shows a blinking cell: text mode with blinking enabled
 // (no bright backgrounds) and a cell whose attribute has bit 7 set, so its
 // picture changes with the blink phase alone.

@@ -9,6 +9,8 @@
 // the break request is an atomic, set from signal handlers too.
 #include "machines/linux/machine.h"
 
+#include "machines/linux/program_image.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -85,6 +87,7 @@ void timer_thread_main() {
 
 void power_on() {
   stop_timer_thread();
+  program_image_load();
   {
     std::lock_guard<std::mutex> g(key_lock);
     pc::reset();

@@ -25,8 +25,9 @@
 
 namespace machine {
 
-// Power-on: the emulated PC's reset (pc::reset), real time without a
-// clock running, no break requested.  Call before the program runs, with
+// Power-on: the program loaded afresh (its variables as at load, see
+// program_image.h), the emulated PC's reset (pc::reset), real time without
+// a clock running, no break requested.  Call before the program runs, with
 // no clock thread running.
 void power_on();
 

@@ -33,12 +33,55 @@ LiveOutput::~LiveOutput() { close(); }
 
 void LiveOutput::set_volume(int percent) {
   std::lock_guard<std::mutex> g(card_lock_);
-  card_.set_volume(percent);
+  gain_.percent = percent;
 }
 
 uint64_t LiveOutput::clipped() {
   std::lock_guard<std::mutex> g(card_lock_);
-  return card_.clipped();
+  return gain_.clipped;
+}
+
+// Once hold returns, no callback is under way: none raises a tick after it.
+void LiveOutput::hold() {
+  playing_ = false;
+#ifdef LUMO_HAVE_SDL2
+  if (device_) {
+    SDL_LockAudioDevice(device_);
+    SDL_UnlockAudioDevice(device_);
+  }
+#endif
+}
+void LiveOutput::play() { playing_ = true; }
+
+void LiveOutput::begin_catch_up(const SoundCard::State* snapshot, int64_t snapshot_pass) {
+  std::lock_guard<std::mutex> g(card_lock_);
+  card_.reset();
+  card_.set_sink([](void*, const int16_t*, std::size_t) {}, nullptr);  // generated and dropped
+  resampler_.reset();
+  catching_up_ = true;
+  snapshot_ = snapshot;
+  snapshot_pass_ = snapshot ? snapshot_pass : -1;
+  pc::set_tick_hook([this](uint32_t divisor) { catch_up_tick(divisor); });
+}
+
+void LiveOutput::end_catch_up() {
+  pc::set_tick_hook(nullptr);
+  std::lock_guard<std::mutex> g(card_lock_);
+  card_.set_sink(nullptr, nullptr);
+  catching_up_ = false;
+  snapshot_ = nullptr;
+}
+
+// A tick of the seek's virtual run (the emulated PC's tick hook, on the CPU
+// thread): ignored before the snapshot's pass, the snapshot taken at it.
+void LiveOutput::catch_up_tick(uint32_t divisor) {
+  std::lock_guard<std::mutex> g(card_lock_);
+  if (snapshot_) {
+    if (!pc::timer_running() || pc::current_pass() < snapshot_pass_) return;
+    card_.restore(*snapshot_);
+    snapshot_ = nullptr;
+  }
+  card_.fast_forward(divisor);
 }
 
 uint64_t LiveOutput::chip_samples() {
@@ -88,7 +131,7 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
     return false;
   }
   SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
+  want.freq = int(wanted_rate_);
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = DeviceBuffer;
@@ -117,9 +160,10 @@ bool LiveOutput::open(const std::string& device, std::string& error) {
   driver_ = driver ? driver : "";
   device_rate_ = uint32_t(have.freq);
   buffer_frames_ = have.samples;
-  if (!resampler_.open(
-          opl2::SampleRate, device_rate_, LiveQuality,
-          [this](float* b, std::size_t max) { return fill_chip(b, max); }, error)) {
+  converting_ = device_rate_ != opl2::SampleRate;
+  if (converting_ && !resampler_.open(
+                         opl2::SampleRate, device_rate_, LiveQuality,
+                         [this](float* b, std::size_t max) { return fill_chip(b, max); }, error)) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -227,7 +271,16 @@ void LiveOutput::fill_device(float* out, std::size_t frames) {
     first_callback_ns_ = begin;
     frames_delivered_ = 0;
   }
-  resampler_.read(out, frames);
+  bool playing = playing_.load();
+  if (playing && !was_playing_) play_start_ = frames_total_.load();
+  was_playing_ = playing;
+  if (!playing) {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = 0;
+  } else if (converting_) {
+    resampler_.read(out, frames);
+  } else {
+    for (std::size_t done = 0; done < frames;) done += fill_chip(out + done, frames - done);
+  }
   frames_delivered_ += frames;
   frames_total_.fetch_add(frames);
   busy_ns_.fetch_add(now_ns() - begin);
@@ -249,6 +302,7 @@ std::size_t LiveOutput::fill_chip(float* buffer, std::size_t max) {
       if (n > 0) {
         int16_t s[ChipChunk];
         card_.generate(s, n);
+        gain_.run(s, n);
         for (std::size_t i = 0; i < n; ++i) buffer[i] = float(s[i]) * (1.0f / 32768.0f);
       } else {
         card_.tick(pc::timer_divisor());
@@ -262,6 +316,7 @@ std::size_t LiveOutput::fill_chip(float* buffer, std::size_t max) {
 
 void LiveOutput::on_write(uint8_t reg, uint8_t value) {
   std::lock_guard<std::mutex> g(card_lock_);
+  if (catching_up_ && snapshot_) return;  // the snapshot holds what it did
   card_.write(reg, value);
 }
 

@@ -8,10 +8,14 @@
 //   ... while the show runs: sound.poll() every frame or so ...
 //   sound.close();                                  // after the program has returned
 //
-// Timing: the device asks for samples; the callback pulls them from the
-// sound card (devices/sound/sound_card.h) and, at the chip sample where each
-// timer period ends (exact integer positions, divisor / 1193182 s apart at
-// pc::timer_divisor()), raises IRQ 0 on the audio thread.  The handler's register writes
+// Timing: the device asks for samples; while the output plays, the callback
+// pulls them from the sound card (devices/sound/sound_card.h) and, at the
+// chip sample where each timer period ends (exact integer positions,
+// divisor / 1193182 s apart at pc::timer_divisor()), raises IRQ 0 on the
+// audio thread.  While it is held (before the show's timer starts, while
+// paused, while a seek catches up) the device plays silence and no tick is
+// raised.  At the chip's own rate (set_rate(49716)) the device gets the
+// card's samples as they are; at any other, through the converter.  The handler's register writes
 // therefore land on the sample of their tick, whatever the buffer size, and
 // music and picture share one clock for the whole show.  The delay from a
 // tick to its sound is the device's buffer plus the converter's look-ahead
@@ -52,9 +56,30 @@ class LiveOutput {
   // held.
   bool open(std::string& error) { return open(std::string(), error); }
   bool open(const std::string& device, std::string& error);
+  // The rate to ask the device for, in Hz, before open: 48000 unless set.
+  void set_rate(uint32_t hz) { wanted_rate_ = hz; }
   // The listener's volume in percent (0..200; 100 unless set), applied
-  // after the output stage from the next samples on.
+  // to the card's samples on their way to the device, from the next ones
+  // on (the card's own samples stay the chip's).
   void set_volume(int percent);
+
+  // Holds the clock (silence, no ticks) or lets the card play and the ticks
+  // come.  Held after open.  Any thread.
+  void hold();
+  void play();
+  bool playing() const { return playing_.load(); }
+
+  // A seek: the program runs again from its start in virtual time up to a
+  // pass, and the card with it.  begin_catch_up resets the card, empties
+  // the converter, and from then on follows the emulated PC's ticks,
+  // generating and dropping their samples: from the start, or with
+  // snapshot (the card's state as the tick of snapshot_pass ended, from a
+  // run of the same program) ignoring every write and tick before that
+  // pass and taking the state there.  A card never written (a show
+  // without music) only counts its ticks.  end_catch_up gives the card back
+  // to the device (still held: play() starts it).  CPU thread, held.
+  void begin_catch_up(const SoundCard::State* snapshot, int64_t snapshot_pass);
+  void end_catch_up();
   // Samples that the volume had to limit to 16 bits, and the chip's
   // samples generated since open (at its 49716 Hz).
   uint64_t clipped();
@@ -90,12 +115,17 @@ class LiveOutput {
   uint64_t ticks() const { return ticks_.load(); }
   // Device samples the callback has produced since start.
   uint64_t frames() const { return frames_total_.load(); }
+  // The device sample (counted as frames() counts) at which the card last
+  // began to play after being held: where a seek's sound starts in the
+  // device's stream.
+  uint64_t play_start() const { return play_start_.load(); }
 
  private:
   static void callback(void* self, uint8_t* stream, int bytes);
   void fill_device(float* out, std::size_t frames);
   std::size_t fill_chip(float* buffer, std::size_t max);
   void on_write(uint8_t reg, uint8_t value);
+  void catch_up_tick(uint32_t divisor);
 
   uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
   std::string device_name_, driver_;
@@ -104,13 +134,23 @@ class LiveOutput {
   bool started_ = false;
   std::atomic<bool> failed_{false};
 
-  std::mutex card_lock_;  // the sound card: written on the CPU thread, pulled here
+  std::mutex card_lock_;  // the card, the gain, the catch-up: written on the CPU
+                          // thread, pulled on the audio thread
   SoundCard card_;
+  Volume gain_;  // the listener's volume
   StreamResampler resampler_;
+  bool converting_ = true;  // the device's rate is not the chip's
+  uint32_t wanted_rate_ = 48000;
+  std::atomic<bool> playing_{false};
+  bool catching_up_ = false;                    // a seek's virtual run
+  const SoundCard::State* snapshot_ = nullptr;  // taken at snapshot_pass_, or none
+  int64_t snapshot_pass_ = -1;
 
   std::atomic<uint64_t> ticks_{0};
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> frames_total_{0};
+  std::atomic<uint64_t> play_start_{0};
+  bool was_playing_ = false;  // audio thread only
   std::atomic<int64_t> last_callback_ns_{0};
   int64_t first_callback_ns_ = 0;  // audio thread only
   uint64_t frames_delivered_ = 0;  // audio thread only, since first_callback_ns_

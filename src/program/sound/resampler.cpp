@@ -96,6 +96,10 @@ void StreamResampler::read(float* out, std::size_t frames) {
   }
 }
 
+void StreamResampler::reset() {
+  if (state_) src_reset(static_cast<SRC_STATE*>(state_));
+}
+
 void StreamResampler::close() {
   if (state_) src_delete(static_cast<SRC_STATE*>(state_));
   state_ = nullptr;

@@ -41,6 +41,9 @@ class StreamResampler {
             std::function<std::size_t(float*, std::size_t)> fill, std::string& error);
   // Puts frames output samples into out, pulling input as needed.
   void read(float* out, std::size_t frames);
+  // Forgets the input it holds, as after open: the next read starts on
+  // fresh input (after a seek).
+  void reset();
   void close();
 
  private:

@@ -29,6 +29,7 @@
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "machines/linux/machine.h"
+#include "program/screenshot.h"
 #include "program/session.h"
 #include "program/signals.h"
 #include "program/terminal/term_keys.h"
@@ -210,6 +211,23 @@ std::string too_small_notice(int columns, int rows) {
 
 }  // namespace
 
+// The player's status line over the composed cells: on the row under the
+// centred text page where the terminal has one, else over its last row.
+void draw_status_row(TermPainter& painter, const player::Status& status) {
+  uint8_t cells[2 * TextColumns];
+  player::status_row(status, TextColumns, cells);
+  int left = std::max(0, (painter.columns() - TextColumns) / 2);
+  int top = std::max(0, (painter.rows() - TextRows) / 2);
+  int row = top + TextRows < painter.rows() ? top + TextRows : painter.rows() - 1;
+  for (int c = 0; c < TextColumns && left + c < painter.columns(); ++c) {
+    uint8_t ch = cells[2 * c], attr = cells[2 * c + 1];
+    painter.cells()[row * painter.columns() + left + c] = {
+        cp437_to_unicode(ch), video::TextPalette[attr & 0x0F], video::TextPalette[attr >> 4]};
+  }
+}
+
+}  // namespace
+
 bool terminal_present() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 int run_terminal(const Options& options) {
@@ -264,15 +282,22 @@ int run_terminal(const Options& options) {
   if (options.gentle) gentle = std::make_unique<video::GentleWeight>();
   bool gentle_holding = false;
   KeyDecoder keys;
-  auto press = [](Key k) {
-    if (k.extended)
-      machine::press_extended_key(k.code);
-    else
-      machine::press_key(k.code);
-  };
-
   auto screen = std::make_unique<video::Screen>();
   bool have_screen = false;
+  // A key for the show or the player; the player's screenshot is the
+  // terminal's to write (its line waits with the notices for the end).
+  std::string said;
+  auto press = [&](Key k) {
+    player::Action a = session_key({k.extended, k.code});
+    if (a == player::Action::Screenshot && have_screen) {
+      std::string line;
+      save_screenshot(*screen, session_view().status.frame, line);
+      said += "lumotuuri: " + line + "\n";
+    }
+  };
+  // The status line as last painted (or none).
+  bool status_drawn = false;
+  player::Status drawn_status;
   std::string update;
   auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {
@@ -285,6 +310,11 @@ int run_terminal(const Options& options) {
   while (!session_done()) {
     bool blinking = have_screen && TermPainter::has_blinking_cells(*screen);
     int timeout = keys.pending() ? EscapeWaitMs : blinking ? BlinkWaitMs : IdleWaitMs;
+    PlayerView view = session_view();
+    double now = session_seconds();
+    if (status_visible(view, now) && !view.status.paused)
+      timeout = std::max(
+          0, std::min(timeout, int((view.changed + player::StatusSeconds - now) * 1000) + 1));
     if (gentle_holding) timeout = std::min(timeout, GentleWaitMs);
     if (waiting) timeout = std::min(timeout, 1 + int(pacer.wait_seconds(seconds()) * 1000));
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
@@ -328,6 +358,9 @@ int run_terminal(const Options& options) {
       have_screen = true;
       redraw = true;
     }
+    view = session_view();
+    bool status_on = status_visible(view, session_seconds());
+    if (status_on != status_drawn || (status_on && !(view.status == drawn_status))) redraw = true;
     bool phase = video::blink_phase_at(seconds());
     if (blinking && phase != shown_phase) redraw = true;
     if (gentle_holding) redraw = true;
@@ -345,6 +378,9 @@ int run_terminal(const Options& options) {
         gentle_holding = t < 1.0;
       }
       if (screen->mode == video::ModeText && rows < TextRows) hid_bottom_row = true;
+      if (status_on) draw_status_row(painter, view.status);
+      status_drawn = status_on;
+      drawn_status = view.status;
       painter.emit(update);
       if (gentle) gentle->shown(painter.shown_luminance(), seconds());
       write_all(update);
@@ -359,6 +395,7 @@ int run_terminal(const Options& options) {
   session_take_notices(notices);
   if (hid_bottom_row)
     notices += "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden\n";
+  notices += said;
   std::fputs(notices.c_str(), stderr);
   for (int& fd : wake_pipe) {
     close(fd);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "boundary/machine.h"
+#include "devices/pc/keys.h"
 #include "devices/pc/pc.h"
 #include "music/opl.h"
 #include "music/replay.h"
@@ -110,6 +111,22 @@ void restore_channels() {
                 saved_levels[k][op]);
 }
 
+// Left and Right: the order entry before or after the one playing, from its
+// first line.  The line due next is made an empty one (no record) at the
+// pattern's end, so the next tick moves on to the entry after order_index
+// (0 past the end of the list), as a pattern's end does.  Notes that sound
+// go on until the entry's own lines change them.  With interrupts
+// disabled.
+void jump_to_order(int entry) {
+  if (entry < 0) entry = 0;
+  uint16_t before = entry == 0 ? uint16_t(order_count - 1) : uint16_t(entry - 1);
+  order_index = before;
+  line_pos = NoPosition;
+  line_number = PatternLines - 1;
+  speed_count = 0;
+  line_played = false;
+}
+
 // The replay's place and the channels, taken with interrupts disabled.
 TunePosition take_position() {
   TunePosition p;
@@ -198,7 +215,14 @@ void tune_player_program(int seconds) {
     uint8_t key = dos_read_key();
     if (key == EscapeKey) break;
     if (key == 0) {
-      dos_read_key();  // an extended key's scan code
+      uint8_t scan = dos_read_key();  // an extended key's scan code
+      if (scan == keys::ScanLeft || scan == keys::ScanRight) {
+        interrupts_off();
+        int playing = line_played ? played_order : order_index;
+        jump_to_order(scan == keys::ScanLeft ? playing - 1 : playing + 1);
+        interrupts_on();
+        draw();
+      }
     } else if (key == SpaceKey) {
       interrupts_off();
       paused = !paused;

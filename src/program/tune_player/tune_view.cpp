@@ -247,10 +247,18 @@ void draw_tune_view(const TunePosition& p, const TuneBytes& t, uint8_t* bytes) {
                   tenths);
     page.text(TitleRow, c, rate, TitleAttr);
   }
-  int k = page.text(KeysRow, 1, "Space", ValueAttr);
-  k = page.text(KeysRow, k, " pauses   ", LabelAttr);
-  k = page.text(KeysRow, k, "Esc", ValueAttr);
-  page.text(KeysRow, k, " ends", LabelAttr);
+  // The keys: the player's own (Space, Left and Right) and the live
+  // frontends' (m, 9 and 0, q).
+  static const char* const Keys[][2] = {
+      {"Space", " pauses   "}, {"Left/Right", " order   "},
+      {"m", " mute   "},       {"9/0", " volume   "},
+      {"Esc", " ends"},
+  };
+  int k = 1;
+  for (const auto& key : Keys) {
+    k = page.text(KeysRow, k, key[0], ValueAttr);
+    k = page.text(KeysRow, k, key[1], LabelAttr);
+  }
   draw_position(page, p);
   draw_channels(page, p);
   draw_pattern(page, p, t);

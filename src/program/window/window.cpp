@@ -23,6 +23,7 @@
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
 #include "machines/linux/machine.h"
+#include "program/screenshot.h"
 #include "program/session.h"
 #include "program/window/window_icon.h"
 #include "program/window/window_keys.h"
@@ -286,8 +287,26 @@ void toggle_fullscreen(SDL_Window* w) {
   SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// The picture the window shows, and the frame it is of: for 's'.
+struct Shown {
+  video::Screen* screen = nullptr;
+  bool valid = false;
+};
+
+// A key for the show or the player (session_key); the player's full screen
+// and screenshot are the window's to do.
+void give_key(keys::DosKey key, SDL_Window* window, const Shown& shown) {
+  player::Action a = session_key(key);
+  if (a == player::Action::FullScreen) toggle_fullscreen(window);
+  if (a == player::Action::Screenshot && shown.valid) {
+    std::string line;
+    save_screenshot(*shown.screen, session_view().status.frame, line);
+    std::fprintf(stderr, "lumotuuri: %s\n", line.c_str());
+  }
+}
+
 // A key press: the window's own keys, or the DOS key it stands for.
-void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
+void key_down(const SDL_KeyboardEvent& e, SDL_Window* window, const Shown& shown) {
   WindowKey k = window_key(e.keysym.sym, e.keysym.mod);
   switch (k.kind) {
     case WindowKey::ToggleFullscreen:
@@ -296,23 +315,30 @@ void key_down(const SDL_KeyboardEvent& e, SDL_Window* window) {
     case WindowKey::Break:
       machine::request_break(SIGINT);  // as Ctrl-C in a terminal
       break;
-    case WindowKey::Code: machine::press_key(k.code); break;
-    case WindowKey::Extended: machine::press_extended_key(k.code); break;
+    case WindowKey::Code: give_key({false, k.code}, window, shown); break;
+    case WindowKey::Extended: give_key({true, k.code}, window, shown); break;
     case WindowKey::None: break;
   }
 }
 
 // Typed text, UTF-8: each character in code page 437, others dropped.  Text
 // typed with Ctrl or Alt held was taken as a key press already.
-void text_input(const char* text) {
+void text_input(const char* text, SDL_Window* window, const Shown& shown) {
   if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return;
   for (const char* p = text; *p;) {
     char32_t c = 0;
     std::size_t n = utf8_decode(p, c);
     p += n;
     int code = cp437_from_unicode(c);
-    if (code > 0) machine::press_key(uint8_t(code));
+    if (code > 0) give_key({false, uint8_t(code)}, window, shown);
   }
+}
+
+// The player's status line over the picture's last text row.
+void draw_status(const PlayerView& view, video::Frame& frame) {
+  uint8_t cells[2 * 80];
+  player::status_row(view.status, 80, cells);
+  video::draw_text_row(cells, 24, frame);
 }
 
 // False for SDL's video drivers that show nothing: "offscreen" draws into
@@ -424,12 +450,25 @@ int run_window(const Options& options, bool may_fall_back) {
     refresh_hz = mode.refresh_rate;
   double last_present = -1.0;
 
+  Shown shown;
+  shown.screen = screen.get();
+  // The status line as last drawn (or none), to draw again when it changes.
+  bool status_drawn = false;
+  player::Status drawn_status;
+
   survive_x11_loss(v.window);
   session_start(options, wake);
   session_running = true;
   while (!session_done() && !x11_connection_lost()) {
     bool blinking = have_screen && video::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
+    // The status line hides itself a while after the last change.
+    PlayerView view = session_view();
+    double now = session_seconds();
+    bool status_on = status_visible(view, now);
+    if (status_on && !view.status.paused)
+      timeout = std::max(
+          0, std::min(timeout, int((view.changed + player::StatusSeconds - now) * 1000) + 1));
     double next_present = last_present + 1.0 / refresh_hz;
     if (dirty && have_screen)
       timeout = std::max(0, std::min(timeout, int((next_present - seconds()) * 1000) + 1));
@@ -441,18 +480,22 @@ int run_window(const Options& options, bool may_fall_back) {
       } else if (e.type == SDL_QUIT) {
         machine::request_break(0);  // ends the show as Esc does
       } else if (e.type == SDL_KEYDOWN) {
-        key_down(e.key, v.window);
+        key_down(e.key, v.window, shown);
       } else if (e.type == SDL_TEXTINPUT) {
-        text_input(e.text.text);
+        text_input(e.text.text, v.window, shown);
       } else if (e.type == SDL_WINDOWEVENT) {
         dirty = true;  // resized, exposed, restored: draw again
       }
       got = SDL_PollEvent(&e);
     }
     if (session_take_picture(*screen)) {
-      have_screen = true;
+      have_screen = shown.valid = true;
       dirty = new_picture = true;
     }
+    view = session_view();
+    status_on = status_visible(view, session_seconds());
+    if (status_on != status_drawn || (status_on && !(view.status == drawn_status)))
+      dirty = new_picture = true;
     print_notices();
     bool phase = video::blink_phase_at(seconds());
     if (blinking && phase != shown_phase) dirty = new_picture = true;
@@ -465,6 +508,9 @@ int run_window(const Options& options, bool may_fall_back) {
       if (new_picture) {
         video::render_screen(*screen, phase, *frame);
         if (gentle) gentle->filter(frame->pixels, std::size(frame->pixels), seconds());
+        if (status_on) draw_status(view, *frame);
+        status_drawn = status_on;
+        drawn_status = view.status;
         SDL_UpdateTexture(v.picture, nullptr, frame->pixels, video::FrameWidth * 4);
       }
       if (!v.own_scaling || !present_scaled_on_cpu(v, *frame, new_picture)) present(v);
