@@ -240,7 +240,8 @@ void status_row(const Status& st, int columns, uint8_t* cells) {
   auto cell_of = [&](int f) { return int(int64_t(f) * width / frames); };
   int position = cell_of(frame);
   for (int i = 0; i < width; ++i)
-    put(BarColumn + i, i < position ? PlayedLine : BarLine, i < position ? PlayedColour : BarColour);
+    put(BarColumn + i, i < position ? PlayedLine : BarLine,
+        i < position ? PlayedColour : BarColour);
   for (const Scene& scene : Scenes)
     if (scene.first_frame > 0) put(BarColumn + cell_of(scene.first_frame), SceneMark, MarkColour);
   put(BarColumn + position, PositionMark, PositionColour);

@@ -139,10 +139,10 @@ TEST(PlayerLive, SeeksLandOnTheirFramesPictures) {
   auto screen = std::make_unique<video::Screen>();
   std::string got;
   const keys::DosKey presses[] = {
-      {true, keys::ScanPgDn},  {true, keys::ScanPgDn}, {true, keys::ScanRight},
-      {false, '.'},            {false, '.'},           {false, ','},
-      {true, keys::ScanLeft},  {true, keys::ScanPgUp}, {false, ']'},
-      {true, keys::ScanHome},  {false, '['},
+      {true, keys::ScanPgDn}, {true, keys::ScanPgDn}, {true, keys::ScanRight},
+      {false, '.'},           {false, '.'},           {false, ','},
+      {true, keys::ScanLeft}, {true, keys::ScanPgUp}, {false, ']'},
+      {true, keys::ScanHome}, {false, '['},
   };
   for (const keys::DosKey& k : presses) {
     int from = current_frame();
@@ -188,7 +188,8 @@ TEST(PlayerLive, TheSoundAfterASeekIsTheShowsFromThatMoment) {
       std::size_t same = 0;
       for (std::size_t i = 0; i < 4000; ++i)
         same += played[std::size_t(long(start) + shift) + i] == wav[from + 1000 + i];
-      if (same > 3900) std::printf("the seek's sound lies %ld samples off (%zu of 4000)\n", shift - 1000, same);
+      if (same > 3900)
+        std::printf("the seek's sound lies %ld samples off (%zu of 4000)\n", shift - 1000, same);
     }
   }
   EXPECT_EQ(differ, 0u) << "of 40000 samples after the seek to frame " << target

@@ -16,20 +16,31 @@ TEST(PlayerRules, KeysAndTheirActions) {
     keys::DosKey key;
     Action action;
   } const cases[] = {
-      {{false, ' '}, Action::TogglePause},      {{true, keys::ScanLeft}, Action::Back},
-      {{true, keys::ScanRight}, Action::Forward}, {{false, ','}, Action::StepBack},
-      {{false, '.'}, Action::StepForward},      {{true, keys::ScanPgUp}, Action::PrevScene},
-      {{false, '['}, Action::PrevScene},        {{true, keys::ScanPgDn}, Action::NextScene},
-      {{false, ']'}, Action::NextScene},        {{true, keys::ScanHome}, Action::Start},
-      {{false, 'q'}, Action::Quit},             {{false, 'm'}, Action::Mute},
-      {{false, '9'}, Action::VolumeDown},       {{false, '0'}, Action::VolumeUp},
-      {{false, 'f'}, Action::FullScreen},       {{false, 's'}, Action::Screenshot},
+      {{false, ' '}, Action::TogglePause},
+      {{true, keys::ScanLeft}, Action::Back},
+      {{true, keys::ScanRight}, Action::Forward},
+      {{false, ','}, Action::StepBack},
+      {{false, '.'}, Action::StepForward},
+      {{true, keys::ScanPgUp}, Action::PrevScene},
+      {{false, '['}, Action::PrevScene},
+      {{true, keys::ScanPgDn}, Action::NextScene},
+      {{false, ']'}, Action::NextScene},
+      {{true, keys::ScanHome}, Action::Start},
+      {{false, 'q'}, Action::Quit},
+      {{false, 'm'}, Action::Mute},
+      {{false, '9'}, Action::VolumeDown},
+      {{false, '0'}, Action::VolumeUp},
+      {{false, 'f'}, Action::FullScreen},
+      {{false, 's'}, Action::Screenshot},
       // The show's own keys, and the rest: passed on.
-      {{false, keys::Esc}, Action::PassOn},     {{false, 'x'}, Action::PassOn},
-      {{true, keys::ScanUp}, Action::PassOn},   {{false, keys::Enter}, Action::PassOn},
+      {{false, keys::Esc}, Action::PassOn},
+      {{false, 'x'}, Action::PassOn},
+      {{true, keys::ScanUp}, Action::PassOn},
+      {{false, keys::Enter}, Action::PassOn},
       // An extended key whose scan code is a character's code is no
       // character: Alt+Q's 10h is not 'q', F1's 3Bh is not ';'.
-      {{true, 0x10}, Action::PassOn},           {{true, '.'}, Action::PassOn},
+      {{true, 0x10}, Action::PassOn},
+      {{true, '.'}, Action::PassOn},
   };
   for (const Case& c : cases)
     EXPECT_EQ(int(player::action_of_key(c.key)), int(c.action))
@@ -41,18 +52,26 @@ TEST(PlayerRules, WhereSeeksLand) {
     Action action;
     int from, to;
   } const cases[] = {
-      {Action::Back, 1000, 909},         {Action::Back, 50, 0},
-      {Action::Forward, 1000, 1091},     {Action::Forward, 2250, 2291},
-      {Action::StepBack, 0, 0},          {Action::StepBack, 700, 699},
-      {Action::StepForward, 2291, 2291}, {Action::StepForward, 700, 701},
+      {Action::Back, 1000, 909},
+      {Action::Back, 50, 0},
+      {Action::Forward, 1000, 1091},
+      {Action::Forward, 2250, 2291},
+      {Action::StepBack, 0, 0},
+      {Action::StepBack, 700, 699},
+      {Action::StepForward, 2291, 2291},
+      {Action::StepForward, 700, 701},
       {Action::Start, 1500, 0},
       // PgDn: the next scene's start, the show's last frame after the last.
-      {Action::NextScene, 0, 575},       {Action::NextScene, 574, 575},
-      {Action::NextScene, 962, 965},     {Action::NextScene, 2000, 2291},
+      {Action::NextScene, 0, 575},
+      {Action::NextScene, 574, 575},
+      {Action::NextScene, 962, 965},
+      {Action::NextScene, 2000, 2291},
       // PgUp: within two seconds of a scene's start the scene before, else
       // the start of the one that plays; the first stays at 0.
-      {Action::PrevScene, 1150, 965},    {Action::PrevScene, 1185, 965},
-      {Action::PrevScene, 1186, 1150},   {Action::PrevScene, 20, 0},
+      {Action::PrevScene, 1150, 965},
+      {Action::PrevScene, 1185, 965},
+      {Action::PrevScene, 1186, 1150},
+      {Action::PrevScene, 20, 0},
       {Action::PrevScene, 962, 575},
   };
   for (const Case& c : cases)
@@ -66,14 +85,28 @@ TEST(PlayerRules, StartTimes) {
     bool ok;
     int frame;
   } const cases[] = {
-      {"0", true, 0},           {"75", true, 1365},         {"75.5", true, 1374},
-      {"1:15", true, 1365},     {"1:15.5", true, 1374},     {"0:00", true, 0},
-      {"frame:1365", true, 1365}, {"frame:0", true, 0},    {"frame:2291", true, 2291},
+      {"0", true, 0},
+      {"75", true, 1365},
+      {"75.5", true, 1374},
+      {"1:15", true, 1365},
+      {"1:15.5", true, 1374},
+      {"0:00", true, 0},
+      {"frame:1365", true, 1365},
+      {"frame:0", true, 0},
+      {"frame:2291", true, 2291},
       {"125.8", true, 2290},
-      {"126", false, 0},        {"frame:2292", false, 0},  {"frame:", false, 0},
-      {"frame:1.5", false, 0},  {"-1", false, 0},          {"1:60", false, 0},
-      {"1.5:00", false, 0},     {"1e2", false, 0},         {"0x10", false, 0},
-      {"", false, 0},           {":30", false, 0},         {"1:", false, 0},
+      {"126", false, 0},
+      {"frame:2292", false, 0},
+      {"frame:", false, 0},
+      {"frame:1.5", false, 0},
+      {"-1", false, 0},
+      {"1:60", false, 0},
+      {"1.5:00", false, 0},
+      {"1e2", false, 0},
+      {"0x10", false, 0},
+      {"", false, 0},
+      {":30", false, 0},
+      {"1:", false, 0},
       {"abc", false, 0},
   };
   for (const Case& c : cases) {

@@ -28,8 +28,8 @@ std::size_t bss_size() {
 // red zones between the variables, which only the sanitizer's own code may
 // touch otherwise.  Volatile, so that no compiler turns the loops into calls
 // of memcpy or memset (which the sanitizer does check).
-__attribute__((no_sanitize("address"))) void copy_bytes(volatile char* to, const volatile char* from,
-                                                        std::size_t n) {
+__attribute__((no_sanitize("address"))) void copy_bytes(volatile char* to,
+                                                        const volatile char* from, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 __attribute__((no_sanitize("address"))) void zero_bytes(volatile char* to, std::size_t n) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "devices/cp437/cp437.h"
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "machines/linux/machine.h"
@@ -208,8 +209,6 @@ std::string too_small_notice(int columns, int rows) {
   if (int(text.size()) > columns) text.resize(std::size_t(std::max(columns, 0)));
   return "\x1b[H\x1b[0m" + text;
 }
-
-}  // namespace
 
 // The player's status line over the composed cells: on the row under the
 // centred text page where the terminal has one, else over its last row.
