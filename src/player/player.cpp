@@ -209,7 +209,7 @@ bool parse_start(const std::string& text, int& frame) {
   return true;
 }
 
-void status_row(const Status& st, int columns, uint8_t* cells) {
+void status_row(const StatusLine& st, int columns, uint8_t* cells) {
   auto put = [&](int column, uint8_t ch, uint8_t attr) {
     if (column < 0 || column >= columns) return;
     cells[2 * column] = ch;

@@ -98,18 +98,18 @@ std::string time_text(int frame);
 bool parse_start(const std::string& text, int& frame);
 
 // What the status line tells.
-struct Status {
+struct StatusLine {
   int frame = 0;
   bool paused = false;
   int volume = 100;  // percent
   bool muted = false;
-  bool operator==(const Status&) const = default;
+  bool operator==(const StatusLine&) const = default;
 };
 // The status line as `columns` text cells (a character in code page 437,
 // then its attribute, for each; bright backgrounds): a play or pause sign,
 // the time and the show's length, the scene's name, a bar of the whole
 // show with the seven scenes marked and the position on it, the volume.
 // cells holds 2 * columns bytes.  Columns from 40 up give the whole line.
-void status_row(const Status& s, int columns, uint8_t* cells);
+void status_row(const StatusLine& s, int columns, uint8_t* cells);
 
 }  // namespace player

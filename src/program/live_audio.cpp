@@ -131,6 +131,7 @@ uint64_t closed_play_start = 0, closed_frames = 0;
 
 uint64_t live_audio_play_start() { return sound ? sound->play_start() : closed_play_start; }
 uint64_t live_audio_frames() { return sound ? sound->frames() : closed_frames; }
+double live_audio_latency_ms() { return sound ? sound->latency_ms() : 0; }
 
 void live_audio_poll() {
   std::lock_guard<std::mutex> g(clock_lock);
@@ -187,6 +188,7 @@ void live_audio_begin_catch_up(const audio::SoundCard::State*, int64_t) {}
 void live_audio_end_catch_up() {}
 uint64_t live_audio_play_start() { return 0; }
 uint64_t live_audio_frames() { return 0; }
+double live_audio_latency_ms() { return 0; }
 void live_audio_poll() {}
 
 void live_audio_close() { machine::stop_timer_thread(); }

@@ -57,6 +57,9 @@ void live_audio_end_catch_up();
 // for the tests and the benchmark.
 uint64_t live_audio_play_start();
 uint64_t live_audio_frames();
+// The device's delay from a tick to its sound (LiveOutput::latency_ms), 0
+// without a device.
+double live_audio_latency_ms();
 std::string live_audio_notice(bool tune);
 void live_audio_poll();
 void live_audio_close();

@@ -72,10 +72,10 @@ int session_finish();
 // The player's side.
 player::Action session_key(keys::DosKey key);
 struct PlayerView {
-  bool controls = false;  // the show runs: the player's keys work
-  bool seeking = false;   // a seek is under way: its picture is not there yet
-  player::Status status;  // frame, pause, volume
-  double changed = -1e9;  // seconds (session_seconds) of the last change
+  bool controls = false;      // the show runs: the player's keys work
+  bool seeking = false;       // a seek is under way: its picture is not there yet
+  player::StatusLine status;  // frame, pause, volume
+  double changed = -1e9;      // seconds (session_seconds) of the last change
 };
 PlayerView session_view();
 // Seconds of a steady clock, the one session_view's `changed` counts in.

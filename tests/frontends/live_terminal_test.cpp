@@ -559,4 +559,30 @@ TEST(LiveTerminal, GentleKeepsTheFlashToThreeFlipsASecondInThePane) {
   EXPECT_GE(flips[1], 1) << "the softened flash still flips";
 }
 
+// The player's keys in the terminal: Space pauses and the status line
+// says so over the page's bottom row (80 x 25), PgDn goes to the next
+// scene, Right five seconds on; q ends the show.
+TEST(LiveTerminal, PlayerKeysPauseSeekAndShowTheStatusLine) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  Pane pane(Program);
+  ASSERT_GT(pane.program_pid(10), 0);
+  // A Space before the show's timer runs goes to the start-up, which
+  // ignores it: again until the status line answers.
+  std::string shown;
+  for (int i = 0; i < 20 && shown.find("Opening") == std::string::npos; ++i) {
+    pane.keys("Space");
+    shown = wait_for_text(pane, "Opening", 1);
+  }
+  EXPECT_NE(shown.find("\u2551 0:0"), std::string::npos) << "the pause sign, the time:\n" << shown;
+  pane.keys("PageDown");
+  shown = wait_for_text(pane, "0:31 / 2:05  Tunnel", 10);  // frame 575: 31.58 s
+  EXPECT_NE(shown.find("0:31 / 2:05  Tunnel"), std::string::npos) << shown;
+  pane.keys("Right");
+  shown = wait_for_text(pane, "0:36 / 2:05", 10);  // frame 666: 36.58 s
+  EXPECT_NE(shown.find("0:36 / 2:05"), std::string::npos) << shown;
+  EXPECT_EQ(pane.wait_status(0.5), "") << "the show ended";
+  pane.keys("q");
+  EXPECT_EQ(pane.wait_status(10), "0");
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
+#include "player/player.h"
 #include "program/files/image_io.h"
 #include "reference_show.h"
 
@@ -112,6 +113,31 @@ Mean mean(int x0, int y0, int x1, int y1, Pixel pixel) {
   return m;
 }
 
+// How many of the 80 x 25 cells of the screen's picture (the window filling
+// it) differ from those of expected by their mean colour: cell by cell (9 x
+// 16 pixels in the picture, 18 x 43.2 on the screen) the mean colours agree
+// where smoothing at the cell edges moves them a little; a different
+// picture moves them a lot.  worst: the largest difference.
+int cells_off(const video::Frame& expected, XImage* image, double& worst) {
+  int off = 0;
+  worst = 0;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      Mean want = mean(c * 9, r * 16, c * 9 + 9, r * 16 + 16, [&](int px, int py) {
+        return expected.pixels[py * video::FrameWidth + px];
+      });
+      Mean got = mean(c * ScreenWidth / 80, r * ScreenHeight / 25, (c + 1) * ScreenWidth / 80,
+                      (r + 1) * ScreenHeight / 25, [&](int px, int py) {
+                        return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
+                      });
+      double d =
+          std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
+      worst = std::max(worst, d);
+      if (d > 12) ++off;
+    }
+  return off;
+}
+
 TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
   if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
   constexpr int StillFrames = 40;
@@ -141,25 +167,8 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
   XImage* image = XGetImage(x, root, 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
   ASSERT_NE(image, nullptr);
 
-  // Cell by cell (80 x 25; 9 x 16 pixels in the picture, 18 x 43.2 on the
-  // screen), the mean colours agree; smoothing at the cell edges moves them
-  // a little, a different picture a lot.
-  int off = 0;
   double worst = 0;
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) {
-      Mean want = mean(c * 9, r * 16, c * 9 + 9, r * 16 + 16, [&](int px, int py) {
-        return expected->pixels[py * video::FrameWidth + px];
-      });
-      Mean got = mean(c * ScreenWidth / 80, r * ScreenHeight / 25, (c + 1) * ScreenWidth / 80,
-                      (r + 1) * ScreenHeight / 25, [&](int px, int py) {
-                        return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
-                      });
-      double d =
-          std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
-      worst = std::max(worst, d);
-      if (d > 12) ++off;
-    }
+  int off = cells_off(*expected, image, worst);
   XDestroyImage(image);
   XCloseDisplay(x);
   EXPECT_EQ(off, 0) << "cells whose colour differs; the worst by " << worst << " (frame " << frame
@@ -663,6 +672,74 @@ void expect_window_fits(int PanelHeight) {
   XCloseDisplay(x);
   show.stop();
   wm.stop();
+}
+
+// The player's keys in the window: Space pauses, PgDn goes to the next
+// scene, and the window shows that scene's first picture with the status
+// line over its last row; q ends the show.
+TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  Child xvfb, show;
+  int number = start_xvfb(xvfb);
+  ASSERT_GE(number, 0) << "Xvfb did not start";
+  std::string display = display_name(number);
+  show.pid = fork();
+  if (show.pid == 0) {
+    window_environment(display);
+    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Display* x = nullptr;
+  auto until = Clock::now() + std::chrono::seconds(30);
+  while (!x && Clock::now() < until) {
+    x = XOpenDisplay(display.c_str());
+    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(x, nullptr);
+  Window w = 0;
+  while (!w && Clock::now() < until) {
+    w = first_window(x);
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(w, 0u) << "no window";
+
+  // The scene after the opening, paused, with its status line.
+  player::StatusLine status;
+  status.frame = player::Scenes[1].first_frame;
+  status.paused = true;
+  auto expected = std::make_unique<video::Frame>();
+  video::render_screen(reference::show_frames()[std::size_t(status.frame)], true, *expected);
+  uint8_t cells[2 * 80];
+  player::status_row(status, 80, cells);
+  video::draw_text_row(cells, 24, *expected);
+
+  // The show runs once the console's picture has gone (the opening's mode
+  // set clears it); then Space and PgDn, until the picture is there.
+  uint64_t console = screen_hash(x);
+  while (screen_hash(x) == console && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  type_key(x, w, XK_space);
+  type_key(x, w, XK_Next);
+  int off = -1;
+  double worst = 0;
+  while (off != 0 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
+    if (!image) continue;
+    off = cells_off(*expected, image, worst);
+    XDestroyImage(image);
+  }
+  EXPECT_EQ(off, 0) << "cells whose colour differs from frame " << status.frame
+                    << " with the status line; the worst by " << worst;
+
+  type_key(x, w, XK_q);
+  int wait_status = 0;
+  while (Clock::now() < until && waitpid(show.pid, &wait_status, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << "q ends the show";
+  if (WIFEXITED(wait_status)) show.pid = -1;
+  XCloseDisplay(x);
 }
 
 }  // namespace

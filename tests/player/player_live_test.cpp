@@ -196,6 +196,28 @@ TEST(PlayerLive, TheSoundAfterASeekIsTheShowsFromThatMoment) {
                         << "; the first at " << first;
 }
 
+// Played from the start at the chip's rate, the device's samples are
+// --wav's, sample for sample: the card's clock starts with the program's,
+// the writes made before the show's timer (the tune's set-up) sound from
+// sample 0, and the device raises each tick where its period ends.
+TEST(PlayerLive, TheLiveSoundIsTheWavsSampleForSample) {
+  const std::vector<int16_t>& wav = show_sound();
+  LiveShow show("a");
+  ASSERT_TRUE(wait_for([] { return session_view().controls && current_frame() >= 200; }, 60));
+  EXPECT_EQ(show.finish(), 0);
+  std::vector<int16_t> played = show.played();
+  ASSERT_GE(played.size(), frontend::live_audio_frames());
+  uint64_t start =
+      frontend::live_audio_play_start() + (played.size() - frontend::live_audio_frames());
+  std::size_t n = std::size_t(sample_of_pass(pc::pass_of_frame(200)));
+  ASSERT_GE(played.size(), start + n);
+  std::size_t differ = 0, first = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (played[start + i] != wav[i] && differ++ == 0) first = i;
+  EXPECT_EQ(differ, 0u) << "of the " << n << " samples of the first 200 frames; the first at "
+                        << first;
+}
+
 // Paused, the device plays only silence; and the sound goes on, when
 // played again, where it stood.
 TEST(PlayerLive, PauseIsSilenceAndPlayGoesOn) {

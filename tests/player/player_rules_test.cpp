@@ -127,7 +127,7 @@ std::string row_text(const uint8_t* cells, int columns) {
 
 TEST(PlayerRules, TheStatusLineTellsTimeSceneBarAndVolume) {
   uint8_t cells[2 * 80];
-  player::Status st;
+  player::StatusLine st;
   st.frame = 1365;  // 1:14.97, in the bars scene
   st.volume = 80;
   player::status_row(st, 80, cells);

@@ -212,7 +212,7 @@ std::string too_small_notice(int columns, int rows) {
 
 // The player's status line over the composed cells: on the row under the
 // centred text page where the terminal has one, else over its last row.
-void draw_status_row(TermPainter& painter, const player::Status& status) {
+void draw_status_row(TermPainter& painter, const player::StatusLine& status) {
   uint8_t cells[2 * TextColumns];
   player::status_row(status, TextColumns, cells);
   int left = std::max(0, (painter.columns() - TextColumns) / 2);
@@ -296,7 +296,7 @@ int run_terminal(const Options& options) {
   };
   // The status line as last painted (or none).
   bool status_drawn = false;
-  player::Status drawn_status;
+  player::StatusLine drawn_status;
   std::string update;
   auto start = std::chrono::steady_clock::now();
   auto seconds = [&] {

@@ -454,7 +454,7 @@ int run_window(const Options& options, bool may_fall_back) {
   shown.screen = screen.get();
   // The status line as last drawn (or none), to draw again when it changes.
   bool status_drawn = false;
-  player::Status drawn_status;
+  player::StatusLine drawn_status;
 
   survive_x11_loss(v.window);
   session_start(options, wake);
