@@ -42,9 +42,13 @@ int export_files(const std::string& dir, const std::string& tune_path) {
     return 1;
   }
   std::vector<std::unique_ptr<files::Output>> outputs;
+  // A write that fails is remembered by its output and reported, with the
+  // reason, by the commit: only a failed open stops here.
   auto add = [&](const std::string& path, const void* bytes, std::size_t size, bool dash) {
     outputs.push_back(std::make_unique<files::Output>());
-    return outputs.back()->open(path, error, dash) && outputs.back()->write(bytes, size);
+    if (!outputs.back()->open(path, error, dash)) return false;
+    outputs.back()->write(bytes, size);
+    return true;
   };
   bool ok = true;
   if (!dir.empty()) {
@@ -83,8 +87,9 @@ int export_dos(const std::string& dir) {
   bool ok;
   {
     files::Output out;  // a temporary until committed; removed otherwise
-    ok = out.open(path, error, false) && out.write(DosImage, DosImageSize) &&
-         !machine::break_reason() && out.commit(error);
+    ok = out.open(path, error, false);
+    if (ok) out.write(DosImage, DosImageSize);  // a failure is the commit's to report
+    ok = ok && !machine::break_reason() && out.commit(error);
   }
   if (ok && !machine::break_reason()) return 0;
   if (created) rmdir(dir.c_str());

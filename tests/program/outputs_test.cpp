@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -259,6 +260,35 @@ TEST(Export, OneFileThatCannotBeWrittenLeavesNoOther) {
     if (c.left.count("out")) {
       EXPECT_EQ(run("ls -A out", dir.path()).out, "RadTune.bin\n");
     }
+  }
+}
+
+// An export that runs out of room names the file and the reason in its one
+// line: a full device, and a file size limit of 1 KiB standing for a full
+// disk (SIGXFSZ ignored, so that the writes fail with EFBIG).
+TEST(Export, NoRoomNamesTheFileAndTheReason) {
+  struct Case {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"$PROGRAM --export-tune=/dev/full",
+       "lumotuuri: cannot write /dev/full: No space left on device\n"},
+      {"trap '' XFSZ; ulimit -f 1; exec $PROGRAM --export-tune=t.rad",
+       "lumotuuri: cannot write t.rad: File too large\n"},
+      {"trap '' XFSZ; ulimit -f 1; exec $PROGRAM --export-dos=dos",
+       "lumotuuri: cannot write dos/LUMO.COM: File too large\n"},
+      {"trap '' XFSZ; ulimit -f 1; exec $PROGRAM --export-data=data", ": File too large\n"},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    testrun::Result r = run(c.command, dir.path());
+    EXPECT_EQ(r.status, 1) << c.command;
+    EXPECT_EQ(r.err.rfind("lumotuuri: cannot write ", 0), 0u) << c.command << ": " << r.err;
+    EXPECT_TRUE(r.err.size() >= std::strlen(c.line) &&
+                r.err.compare(r.err.size() - std::strlen(c.line), std::string::npos, c.line) == 0)
+        << c.command << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(dir.names(), Names{}) << c.command;
   }
 }
 
