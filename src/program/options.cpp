@@ -337,11 +337,18 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
       o.verbose = true;
       continue;
     }
-    if (options_end || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-      if (arg == "--" && !options_end) {
-        options_end = true;
-        continue;
-      }
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    // -h and -v are the only short options: another word that starts with
+    // '-' is a mistyped option, not an argument of the show (which reads
+    // only its first letter).
+    if (!options_end && arg[0] == '-' && arg.compare(0, 2, "--") != 0) {
+      error = "unknown option '" + arg + "'";
+      return false;
+    }
+    if (options_end || arg.compare(0, 2, "--") != 0) {
       o.program_args.push_back(arg);
       continue;
     }
@@ -369,9 +376,22 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
         return false;
       }
       value = argv[++i];
+      // The next word is an option that the value was left out before:
+      // taken as the value it would become a file name or a setting.
+      if (value.compare(0, 2, "--") == 0) {
+        error = "option '--" + name + "' needs a value: '" + value + "' is an option";
+        return false;
+      }
     }
     if (rule->takes == Takes::Value && value.empty()) {
       error = "option '--" + name + "' needs a value";
+      return false;
+    }
+    // No value begins with "--", so that one never stands for an option
+    // left out; a file of such a name is written ./--NAME.
+    if (rule->takes == Takes::Value && value.compare(0, 2, "--") == 0) {
+      error = "option '--" + name + "': the value '" + value +
+              "' begins with '--' (a file of that name is ./" + value + ")";
       return false;
     }
     if (!rule->apply(value, o, error)) return false;

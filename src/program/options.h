@@ -4,9 +4,11 @@
 //
 // Options are long GNU-style options ("--name=value" or "--name value"),
 // taken out wherever they stand before the program sees its arguments; "--"
-// ends them.  "-v" is the one short option, for --verbose.  What remains goes to the program entry
-// unchanged, which looks only at the first byte of the first argument (n: no sound, a: music,
-// anything else: the menu).
+// ends them.  "-h" and "-v" are the only short options; another word that
+// starts with '-' before "--" is refused, and so is a value that begins with
+// "--" (an option whose value was left out).  What remains goes to the
+// program entry unchanged, which looks only at the first byte of the first
+// argument (n: no sound, a: music, anything else: the menu).
 #pragma once
 
 #include <cstdint>

@@ -86,11 +86,13 @@ TEST(Options, PlayerSettings) {
   EXPECT_FALSE(plain.loop);
 }
 
-TEST(Options, SingleDashArgumentsBelongToTheProgram) {
+// Words that start with '-' are options before "--" (-h and -v the only
+// short ones) and the program's after it.
+TEST(Options, SingleDashArgumentsBelongToTheProgramOnlyAfterTheEnd) {
   Options o;
   std::string error;
-  ASSERT_TRUE(parse({"-n", "-"}, o, error)) << error;
-  EXPECT_EQ(o.program_args, (std::vector<std::string>{"-n", "-"}));
+  ASSERT_TRUE(parse({"--", "-n", "-", "-x"}, o, error)) << error;
+  EXPECT_EQ(o.program_args, (std::vector<std::string>{"-n", "-", "-x"}));
 }
 
 // The sound options: the volume in whole percent, the device by name
@@ -135,6 +137,15 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--headless=yes"}, "takes no value"},
       {{"--headless", "--until"}, "needs a value"},
+      // A missing value is never the next option, nor a short option an
+      // argument of the show.
+      {{"--headless", "--hashes", "--until=5", "n"}, "'--until=5' is an option"},
+      {{"--headless", "--record", "--fps=30", "a"}, "'--fps=30' is an option"},
+      {{"--headless", "--hashes=--until=5", "n"}, "begins with '--'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-hv"}, "unknown option '-hv'"},
+      {{"-"}, "unknown option '-'"},
+      {{"a", "-n"}, "unknown option '-n'"},
       {{"--headless", "--until=2292"}, "frame number"},
       {{"--headless", "--until=-3"}, "frame number"},
       {{"--headless", "--until=12x"}, "frame number"},
