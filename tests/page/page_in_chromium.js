@@ -42,8 +42,20 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { chromium } = require('playwright-core');
 const { readPng, differingPixels } = require('./png.js');
+
+// Without its npm package (scripts/npm-deps.sh installs it) the test cannot
+// drive the browser: a skip with the reason, under ctest's skip code.
+const SkipStatus = 77;
+let chromium;
+try {
+  ({ chromium } = require('playwright-core'));
+} catch (e) {
+  if (e.code !== 'MODULE_NOT_FOUND') throw e;
+  console.log('skipped: playwright-core is not installed in tests/page/node_modules ' +
+              '(scripts/npm-deps.sh installs it)');
+  process.exit(SkipStatus);
+}
 
 const SecondsPerFrame = (4 * 16384) / 1193182;
 const LeadSeconds = 0.1;  // page.js: LeadInView
