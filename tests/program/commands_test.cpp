@@ -1,10 +1,10 @@
-// The README's two commands, play.sh and test.sh, run from a copy of the
-// checkout whose set-up, build and test tools are stand-ins: the set-up
-// logs the sets of packages it is asked for, the build keeps a folder's
-// options as a CMake cache does (an option given replaces the one kept,
-// the others stay), the program says where it runs, and ctest finds tests
-// only in a folder whose LUMO_TESTS is not OFF, with ctest's own exit
-// statuses (0 when it finds none, unless --no-tests=error).
+// The README's commands, play.sh, test.sh and scripts/play-dos.sh, run
+// from a copy of the checkout whose set-up, build and test tools are
+// stand-ins: the set-up logs the sets of packages it is asked for, the
+// build keeps a folder's options as a CMake cache does (an option given
+// replaces the one kept, the others stay), the program says where it runs,
+// and ctest finds tests only in a folder whose LUMO_TESTS is not OFF, with
+// ctest's own exit statuses (0 when it finds none, unless --no-tests=error).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -143,6 +143,53 @@ TEST(Commands, TestBuildsTheTestsWithGccAndWithClang) {
   }
   EXPECT_TRUE(clang) << log;
   EXPECT_TRUE(default_compiler) << log;
+}
+
+// scripts/play-dos.sh with stand-ins for the set-up, the build and DOSBox,
+// which turns the terminal's echo off and crashes, as DOSBox drawing into
+// a terminal did on Ctrl-C.
+class DosCheckout {
+ public:
+  DosCheckout() {
+    std::string source = LUMO_SOURCE_DIR;
+    run("mkdir -p scripts bin && cp '" + source + "/scripts/play-dos.sh' '" + source +
+            "/scripts/dosbox-drive.sh' scripts/ && printf '#!/bin/sh\\n' > scripts/deps.sh",
+        dir_.path());
+    put(dir_ / "scripts/build.sh",
+        "#!/bin/sh\necho build >> \"$LOG\"\nmkdir -p \"$1/dos\" && : > \"$1/dos/LUMO.COM\"\n");
+    put(dir_ / "bin/dosbox", "#!/bin/sh\necho dosbox >> \"$LOG\"\nstty -echo\nkill -SEGV $$\n");
+    run("chmod +x scripts/*.sh bin/dosbox", dir_.path());
+  }
+  std::string prefix() const {
+    return "LOG='" + (dir_ / "log") + "' PATH='" + (dir_ / "bin") + ":'\"$PATH\" ";
+  }
+  std::string script() const { return "'" + (dir_ / "scripts/play-dos.sh") + "'"; }
+  std::string log() const { return contents(dir_ / "log"); }
+
+ private:
+  Folder dir_;
+};
+
+TEST(Commands, PlayDosWithoutADisplayIsOneLineAndStatus2) {
+  DosCheckout c;
+  testrun::Result r = run(c.prefix() + "env -u DISPLAY -u SDL_VIDEODRIVER " + c.script());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "play-dos.sh: no display to open DOSBox's window on (DISPLAY is not set)\n");
+  EXPECT_EQ(c.log(), "") << "nothing is built or started";
+}
+
+// In a terminal (script(1) gives the run one): echo is on again after the
+// script, whatever DOSBox left.
+TEST(Commands, PlayDosPutsTheTerminalBackWhateverDosboxDoes) {
+  DosCheckout c;
+  Folder scratch;
+  put(scratch / "inner.sh",
+      c.prefix() + "DISPLAY=:99 " + c.script() +
+          " > /dev/null 2>&1; echo status=$?; stty -a | grep -o -- '-*echo '");
+  testrun::Result r = run("script -qec 'sh inner.sh' /dev/null < /dev/null", scratch.path());
+  EXPECT_NE(r.out.find("status=139"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\necho "), std::string::npos) << "echo is off after the script: " << r.out;
+  EXPECT_EQ(c.log(), "build\ndosbox\n");
 }
 
 }  // namespace
