@@ -13,6 +13,7 @@
 #include "machines/dos/image.h"
 #include "machines/linux/machine.h"
 #include "program/files/output.h"
+#include "program/signals.h"
 
 namespace frontend {
 namespace {
@@ -66,7 +67,7 @@ int export_files(const std::string& dir, const std::string& tune_path) {
   if (ok && !machine::break_reason()) return 0;
   outputs.clear();  // every temporary removed
   if (created) rmdir(dir.c_str());
-  if (int sig = machine::break_reason()) return 128 + sig;
+  if (int sig = machine::break_reason()) return report_stopped(sig);
   std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
   return 1;
 }
@@ -93,7 +94,7 @@ int export_dos(const std::string& dir) {
   }
   if (ok && !machine::break_reason()) return 0;
   if (created) rmdir(dir.c_str());
-  if (int sig = machine::break_reason()) return 128 + sig;
+  if (int sig = machine::break_reason()) return report_stopped(sig);
   std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
   return 1;
 }

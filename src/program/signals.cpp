@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "machines/linux/machine.h"
@@ -48,9 +49,21 @@ termios saved_modes;
 char restore_bytes[MaxRestoreBytes];
 std::size_t restore_size = 0;
 
-void on_ending_signal(int sig) {
+std::atomic<void (*)(int)> ending_hook{nullptr};
+std::atomic<bool> own_broken_pipes_passed{false};
+
+// A SIGPIPE that the kernel raised for this process's own write to a pipe
+// whose reader has gone: it comes as sent by the process itself (SI_USER
+// from its own id), where one from another process carries that one's id.
+bool own_broken_pipe(int sig, const siginfo_t* info) {
+  return sig == SIGPIPE && info && info->si_code == SI_USER && info->si_pid == getpid();
+}
+
+void on_ending_signal(int sig, siginfo_t* info, void*) {
   int saved = errno;
+  if (own_broken_pipes_passed.load() && own_broken_pipe(sig, info)) return;
   machine::request_break(sig);
+  if (void (*hook)(int) = ending_hook.load()) hook(sig);
   errno = saved;
 }
 
@@ -75,6 +88,17 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
+void install_ending(int sig) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if (old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_sigaction = on_ending_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;
+  sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 void catch_signals() {
@@ -82,10 +106,20 @@ void catch_signals() {
   stack.ss_sp = crash_stack;
   stack.ss_size = sizeof crash_stack;
   sigaltstack(&stack, nullptr);
-  for (int sig : EndingSignals) install(sig, on_ending_signal, 0);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_ending_signal, 0);
+  for (int sig : EndingSignals) install_ending(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending(sig);
   for (int sig : CrashSignals)
     install(sig, on_crash_signal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+}
+
+void set_ending_signal_hook(void (*hook)(int sig)) { ending_hook = hook; }
+
+void pass_over_own_broken_pipes(bool on) { own_broken_pipes_passed = on; }
+
+int report_stopped(int sig, const std::string& what) {
+  std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s written\n", sig,
+               what.empty() ? "nothing" : (what + " not").c_str());
+  return 128 + sig;
 }
 
 void arm_terminal_restore(int fd, const termios* modes, const char* bytes, std::size_t size) {

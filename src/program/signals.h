@@ -17,6 +17,17 @@
 // temporary, and then ends the process with the same signal, so that the
 // parent sees what happened (and a core is dumped where that is set up).
 //
+//   set_ending_signal_hook(hook)
+//   pass_over_own_broken_pipes(on)
+//
+// The hook (async-signal-safe, or null) runs in the handler of every ending
+// signal after the break request: a process with children that could hold
+// it in a write (the video's encoder) ends them there.  While
+// pass_over_own_broken_pipes is on, a SIGPIPE that the kernel raised for a
+// write of this process to a pipe without a reader is no signal to end on:
+// that write fails with EPIPE, and the writer reports it.  A SIGPIPE sent
+// by another process still ends the run as every ending signal does.
+//
 //   arm_terminal_restore(fd, modes, bytes, size)
 //   disarm_terminal_restore()
 //
@@ -29,12 +40,22 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string>
 
 namespace frontend {
 
 constexpr std::size_t MaxRestoreBytes = 128;
 
 void catch_signals();
+
+void set_ending_signal_hook(void (*hook)(int sig));
+
+// The one line of a run that signal sig ended before its outputs were
+// written ("lumotuuri: stopped by signal 15; show.mkv not written", or
+// "...; nothing written" when what is empty), and the exit status, 128 +
+// sig.
+int report_stopped(int sig, const std::string& what = "");
+void pass_over_own_broken_pipes(bool on);
 
 void arm_terminal_restore(int fd, const termios* modes, const char* bytes, std::size_t size);
 void disarm_terminal_restore();

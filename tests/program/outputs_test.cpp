@@ -180,6 +180,53 @@ TEST(Outputs, SignalAfterTheLastFrameEndsTheRunWithNothingWritten) {
   }
 }
 
+// What the kernel says a process sleeps in ("0" where it keeps that to
+// itself).
+std::string sleeping_in(pid_t pid) {
+  std::string w = contents("/proc/" + std::to_string(pid) + "/wchan");
+  return w.empty() ? "0" : w;
+}
+
+// Opening a FIFO for writing waits for a reader; a signal there ends the
+// run with 128 + n and its one line, as anywhere else.
+TEST(Outputs, SignalWhileAnOutputFifoWaitsForItsReader) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--headless", "--hashes=fifo", "n"}, "lumotuuri: stopped by signal 15; nothing written\n"},
+      {{"--export-tune=fifo"}, "lumotuuri: stopped by signal 15; nothing written\n"},
+      {{"--headless", "--record=fifo.mkv", "n"},
+       "lumotuuri: stopped by signal 15; fifo.mkv not written\n"},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    ASSERT_EQ(run("mkfifo fifo fifo.mkv", dir.path()).status, 0);
+    std::string err = dir / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0 || !std::freopen(err.c_str(), "w", stderr)) _exit(126);
+      execl("/bin/sh", "sh", "-c", "exec \"$0\" \"$@\"", testrun::program().c_str(),
+            c.args[0].c_str(), c.args.size() > 1 ? c.args[1].c_str() : nullptr,
+            c.args.size() > 2 ? c.args[2].c_str() : nullptr, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sleeping_in(pid) != "wait_for_partner" && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (sleeping_in(pid) == "0") {
+      kill(pid, SIGKILL);
+      exit_status(pid);
+      GTEST_SKIP() << "the kernel does not say where a process sleeps (/proc/PID/wchan)";
+    }
+    EXPECT_EQ(sleeping_in(pid), "wait_for_partner") << c.args[0];
+    kill(pid, SIGTERM);
+    EXPECT_EQ(exit_status(pid), 128 + SIGTERM) << c.args[0];
+    EXPECT_EQ(contents(err), c.line) << c.args[0];
+    EXPECT_EQ(dir.names(), (Names{"err", "fifo", "fifo.mkv"})) << c.args[0];
+  }
+}
+
 // A headless menu without its answer ends the run with status 2 at once,
 // the temporaries of its outputs removed.
 TEST(Outputs, MenuWithoutAnAnswerLeavesNoFile) {

@@ -355,8 +355,29 @@ TEST(Recording, Mp4PlaysAndStaysClose) {
   run("rm -rf '" + dir + "'");
 }
 
+// True when a child of process `parent` runs ffmpeg (its name in
+// /proc/PID/stat, its parent's id the fourth field).
+bool encoder_running(pid_t parent) {
+  bool found = false;
+  if (DIR* d = opendir("/proc")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+      std::string stat = read_text(std::string("/proc/") + e->d_name + "/stat");
+      size_t close = stat.rfind(')');
+      if (close == std::string::npos || stat.find("(ffmpeg)") == std::string::npos) continue;
+      int ppid = 0;
+      char state = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+        found = true;
+    }
+    closedir(d);
+  }
+  return found;
+}
+
 // Failures leave nothing: a folder that cannot be written, a run ended by
-// SIGTERM or SIGINT halfway, and no ffmpeg on the PATH (exit 2).
+// SIGTERM, SIGINT or a SIGPIPE from another process halfway, and no ffmpeg
+// on the PATH (exit 2).
 TEST(Recording, FailuresLeaveNothing) {
   std::string dir = work_dir("fail");
   std::string locked = dir + "/locked";
@@ -377,7 +398,7 @@ TEST(Recording, FailuresLeaveNothing) {
   }
   EXPECT_EQ(files_in(locked), std::vector<std::string>{});
 
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGPIPE}) {
     SCOPED_TRACE(sig);
     std::string out = dir + "/out";
     run("rm -rf '" + out + "' && mkdir '" + out + "'");
@@ -388,10 +409,10 @@ TEST(Recording, FailuresLeaveNothing) {
             ("--record=" + out + "/show.mp4").c_str(), "a", static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Wait until the encoder is writing the temporary, then stop the run.
-    for (int i = 0; i < 300 && files_in(out).empty(); ++i) usleep(10000);
-    usleep(500000);
-    ASSERT_FALSE(files_in(out).empty()) << "no temporary appeared";
+    // Wait until the encoder runs (the whole show takes it minutes), then
+    // stop the run.
+    for (int i = 0; i < 6000 && !encoder_running(pid); ++i) usleep(10000);
+    ASSERT_TRUE(encoder_running(pid)) << "no encoder started";
     kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -14,6 +14,7 @@
 #include "program/files/image_io.h"
 #include "program/files/output.h"
 #include "program/run/show_run.h"
+#include "program/signals.h"
 #include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
 #include "program/tune_player/tune_player.h"
@@ -29,7 +30,8 @@ double show_seconds(uint64_t ticks) { return double(ticks) * 16384.0 / pc::PitCl
 // True once a signal has asked the run to end (the break of --until is no
 // signal, and 0 here).
 bool signalled() { return machine::break_reason() != 0; }
-int signal_status() { return 128 + machine::break_reason(); }
+// The status after a signal, its line said.
+int signal_status() { return report_stopped(machine::break_reason()); }
 
 // Prints the one line for a failed output.
 void report(const std::string& error) { std::fprintf(stderr, "lumotuuri: %s\n", error.c_str()); }
@@ -206,6 +208,8 @@ int play_tune_headless(const Options& o) {
   SoundFiles sound_files;
   std::string error;
   if (!sound_files.open(o, error)) {
+    // (A FIFO without a reader waits in the open, where a signal ends it.)
+    if (signalled()) return signal_status();
     report(error);
     return 1;
   }
@@ -250,6 +254,7 @@ int run_headless(const Options& o) {
   std::string error;
   if ((!o.hashes_path.empty() && !hashes.open(o.hashes_path, error)) || !shots.open(error) ||
       !sound_files.open(o, error)) {
+    if (signalled()) return signal_status();  // (as above)
     report(error);
     return 1;
   }

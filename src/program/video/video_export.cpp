@@ -22,6 +22,7 @@
 #include "machines/linux/machine.h"
 #include "program/files/output.h"
 #include "program/run/show_run.h"
+#include "program/signals.h"
 #include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
 #include "program/sound/resampler.h"
@@ -273,20 +274,11 @@ char read_status(int fd) {
 // reads again.
 volatile sig_atomic_t encoder_pid = 0, sound_pid_for_signal = 0;
 
-// INT, TERM and HUP while recording: the show's own way out as always, and
-// both children told to end (kill is async-signal-safe).
-void on_signal_while_recording(int sig) {
-  machine::request_break(sig);
+// Every ending signal while recording: the show's own way out as always
+// (signals.h), and both children told to end (kill is async-signal-safe).
+void end_children(int) {
   if (encoder_pid > 0) kill(pid_t(encoder_pid), SIGTERM);
   if (sound_pid_for_signal > 0) kill(pid_t(sound_pid_for_signal), SIGTERM);
-}
-
-void catch_signals_while_recording() {
-  struct sigaction a;
-  std::memset(&a, 0, sizeof a);
-  a.sa_handler = on_signal_while_recording;
-  sigemptyset(&a.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &a, nullptr);
 }
 
 }  // namespace
@@ -311,10 +303,14 @@ int record_video(const Options& o) {
   files::Output out;
   std::string error;
   if (!out.open(target, error)) {
+    // (A FIFO without a reader waits in the open, where a signal ends it.)
+    if (int sig = machine::break_reason()) return report_stopped(sig, target);
     std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
     return 1;
   }
-  std::signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write
+  // A dead encoder shows as a failed write, not as a SIGPIPE to end on;
+  // one sent by another process still ends the run.
+  pass_over_own_broken_pipes(true);
 
   int status_pipe[2], sound_pipe[2];
   if (pipe2(status_pipe, O_CLOEXEC) != 0 || pipe2(sound_pipe, O_CLOEXEC) != 0) {
@@ -332,7 +328,7 @@ int record_video(const Options& o) {
   close(status_pipe[1]);
   close(sound_pipe[1]);
   sound_pid_for_signal = sound_pid;
-  catch_signals_while_recording();
+  set_ending_signal_hook(end_children);
   if (sound_pid < 0) {
     std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), std::strerror(errno));
     return 1;
@@ -344,11 +340,7 @@ int record_video(const Options& o) {
     close(sound_pipe[0]);
     wait_child(sound_pid);
     out.abandon();
-    if (int sig = machine::break_reason()) {  // a signal before the sound was ready
-      std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig,
-                   target.c_str());
-      return 128 + sig;
-    }
+    if (int sig = machine::break_reason()) return report_stopped(sig, target);  // before the sound
     // The same run here would find the menu without a key: say so.
     say_menu_starved();
     return 2;
@@ -389,8 +381,7 @@ int record_video(const Options& o) {
     std::fputs("\r\033[K", stderr);  // no progress line under the last word
   if (int sig = machine::break_reason()) {
     out.abandon();
-    std::fprintf(stderr, "lumotuuri: stopped by signal %d; %s not written\n", sig, target.c_str());
-    return 128 + sig;
+    return report_stopped(sig, target);
   }
   if (run.starved()) {
     out.abandon();
