@@ -369,6 +369,82 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
   EXPECT_EQ(said, "lumotuuri: the connection to the display was lost\n");
 }
 
+// The voluntary context switches of a process's main thread so far: a
+// thread that waits in one call without end makes no more of them.
+long context_switches(pid_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status";
+  std::string text = reference::command_output("cat " + path);
+  std::size_t at = text.find("voluntary_ctxt_switches:");
+  return at == std::string::npos ? -1 : std::atol(text.c_str() + at + 24);
+}
+
+// The X server stopped (SIGSTOP: there, but answering nothing) while the
+// window draws: Xlib's wait for its reply never ends, and SIGTERM must end
+// the show all the same, with its status.  The tune player draws at every
+// tick, so the window's thread meets the stopped server at once.
+TEST(LiveWindow, SigtermEndsTheShowWhileTheServerIsStopped) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  char dir[] = "/tmp/lumo-stopped-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string tune = std::string(dir) + "/t.rad";
+  ASSERT_EQ(std::system((std::string(LUMO_PROGRAM) + " --export-tune=" + tune).c_str()), 0);
+  Child xvfb, show;
+  int number = start_xvfb(xvfb);
+  ASSERT_GE(number, 0) << "Xvfb did not start";
+  std::string display = display_name(number);
+  show.pid = fork();
+  if (show.pid == 0) {
+    window_environment(display);
+    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", ("--play-tune=" + tune).c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The window is up and its picture changes: the tune plays.
+  Display* x = nullptr;
+  auto until = Clock::now() + std::chrono::seconds(60);
+  while (!x && Clock::now() < until) {
+    x = XOpenDisplay(display.c_str());
+    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(x, nullptr);
+  uint64_t first = 0;
+  bool changing = false;
+  while (!changing && Clock::now() < until) {
+    uint64_t h = first_window(x) ? screen_hash(x) : 0;
+    changing = first != 0 && h != 0 && h != first;
+    if (h != 0 && first == 0) first = h;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(x);
+  ASSERT_TRUE(changing) << "the tune player's window did not draw";
+
+  // Stopped; then the window's thread waits on the server, switching no
+  // more.
+  kill(xvfb.pid, SIGSTOP);
+  long switches = context_switches(show.pid), same_for = 0;
+  until = Clock::now() + std::chrono::seconds(30);
+  while (same_for < 10 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    long now = context_switches(show.pid);
+    same_for = now == switches ? same_for + 1 : 0;
+    switches = now;
+  }
+  kill(show.pid, SIGTERM);
+  int status = -1;
+  until = Clock::now() + std::chrono::seconds(60);
+  while (Clock::now() < until) {
+    if (waitpid(show.pid, &status, WNOHANG) == show.pid) {
+      show.pid = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(xvfb.pid, SIGCONT);
+  EXPECT_EQ(show.pid, -1) << "SIGTERM was not honoured while the server was stopped";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 }  // namespace
 
 namespace {

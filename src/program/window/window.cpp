@@ -25,6 +25,7 @@
 #include "machines/linux/machine.h"
 #include "program/screenshot.h"
 #include "program/session.h"
+#include "program/signals.h"
 #include "program/window/window_icon.h"
 #include "program/window/window_keys.h"
 #include "program/window/x11_watch.h"
@@ -364,10 +365,14 @@ void end_after_display_lost() {
   if (session_running) session_finish();
 }
 
+// (A stopped X server holds the window's thread in Xlib: an ending signal
+// then reaches the watchman of x11_watch, which cuts the connection.)
 void watch_display_connection() {
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0)
+  if (driver && std::strcmp(driver, "x11") == 0) {
     watch_x11_connection(on_display_lost, end_after_display_lost);
+    set_ending_signal_hook(x11_ending_signal);
+  }
 }
 
 // The session's notices go to standard error as they come: the window
@@ -426,6 +431,7 @@ int run_window(const Options& options, bool may_fall_back) {
     if (!may_fall_back) std::fprintf(stderr, "lumotuuri: cannot open a window: %s\n", why.c_str());
     close_video(v);
     SDL_Quit();
+    set_ending_signal_hook(nullptr);
     return may_fall_back ? WindowUnavailable : 2;
   }
   SDL_StartTextInput();
@@ -460,6 +466,7 @@ int run_window(const Options& options, bool may_fall_back) {
   session_start(options, wake);
   session_running = true;
   while (!session_done() && !x11_connection_lost()) {
+    x11_window_alive();
     bool blinking = have_screen && video::has_blinking_cells(*screen);
     int timeout = blinking ? BlinkWaitMs : IdleWaitMs;
     // The status line hides itself a while after the last change.
@@ -520,9 +527,14 @@ int run_window(const Options& options, bool may_fall_back) {
   int status = session_finish();
   session_running = false;
   print_notices();
-  if (x11_connection_lost()) return 1;  // nothing of the window is left to close
+  if (x11_connection_lost()) {
+    end_x11_watch();
+    return 1;  // nothing of the window is left to close
+  }
   close_video(v);
   SDL_Quit();
+  end_x11_watch();
+  set_ending_signal_hook(nullptr);
   return status;
 }
 

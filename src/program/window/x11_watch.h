@@ -21,6 +21,21 @@
 // window's thread sees x11_connection_lost() and ends the show.  Xlib's
 // handler is one for the process, so this reaches the connection SDL
 // opened.  Without Xlib in the build, none of this does anything.
+//
+// A stopped X server (SIGSTOP: still there, answering nothing) holds the
+// window's thread in Xlib's wait for a reply, which waits through every
+// signal.  So:
+//
+//   x11_window_alive()          the window's loop, each time round
+//   x11_ending_signal(sig)      from the ending signals' hook (signal-safe)
+//   end_x11_watch()             when the window has made its last Xlib call
+//
+// After an ending signal a watchman thread gives the window's thread
+// StuckSeconds (x11_watch.cpp) to come round its loop again; if it does
+// not, the watchman cuts the connection (its socket shut down), so that
+// Xlib's wait returns with an error and the handler above takes the show's
+// way out, ending the process with 128 + sig instead of 1 and without the
+// line of a lost display.
 #pragma once
 
 #include <SDL.h>
@@ -30,5 +45,9 @@ namespace frontend {
 void watch_x11_connection(void (*on_lost)(), void (*end)());
 void survive_x11_loss(SDL_Window* window);
 bool x11_connection_lost();
+
+void x11_window_alive();
+void x11_ending_signal(int sig);
+void end_x11_watch();
 
 }  // namespace frontend
