@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "reference_show.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,12 +120,12 @@ TEST(StalledTerminal, TermEndsTheShowAndPutsTheKeyboardBack) {
     SCOPED_TRACE(nonblocking ? "non-blocking standard output" : "blocking standard output");
     StalledTerminal t(nonblocking);
     ASSERT_GT(t.pid, 0);
-    int unread = t.filled(20);
+    int unread = t.filled(reference::Patience);
     ASSERT_GT(unread, 0) << "the program wrote nothing";
     std::printf("%d bytes unread\n", unread);
     kill(t.pid, SIGTERM);
     double seconds = 0;
-    EXPECT_EQ(t.wait_exit(5, seconds), 128 + SIGTERM)
+    EXPECT_EQ(t.wait_exit(reference::Patience, seconds), 128 + SIGTERM)
         << "not ended while the terminal does not read";
     std::printf("ended %.3f s after SIGTERM\n", seconds);
     termios after{};
@@ -140,7 +142,7 @@ TEST(StalledTerminal, WaitingForRoomTakesNoCpu) {
     SCOPED_TRACE(nonblocking ? "non-blocking standard output" : "blocking standard output");
     StalledTerminal t(nonblocking);
     ASSERT_GT(t.pid, 0);
-    ASSERT_GT(t.filled(20), 0);
+    ASSERT_GT(t.filled(reference::Patience), 0);
     double start = cpu_seconds(t.pid);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     double used = cpu_seconds(t.pid) - start;

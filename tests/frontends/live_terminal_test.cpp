@@ -26,6 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using reference::Patience;
 
 // Runs a shell command; its standard output.
 std::string run(const std::string& command) { return reference::command_output(command); }
@@ -129,6 +130,17 @@ std::string wait_for_text(Pane& pane, const std::string& what, double timeout) {
 
 const std::string Program = std::string(LUMO_PROGRAM) + " --terminal n";
 
+// Waits until the pane shows the shell's screen again (the program has
+// ended: no alternate screen, the cursor shown); false if not in time.
+bool wait_for_shell_screen(Pane& pane, double timeout) {
+  auto until = Clock::now() + std::chrono::duration<double>(timeout);
+  while (Clock::now() < until) {
+    if (pane.display("#{alternate_on} #{cursor_flag}") == "0 1") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // The text page as the lines a pane of 80 x 25 shows.
 std::string page_text(const video::Screen& s) {
   std::string text;
@@ -150,37 +162,13 @@ std::string pane_text(const std::string& captured) {
   return strip_right(text);
 }
 
-TEST(LiveTerminal, PaneShowsTheTextPageOfAStillFrame) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  constexpr int StillFrames = 40;  // 2.2 s on the screen
-  int first = reference::first_still_run(StillFrames);
-  ASSERT_GE(first, 0) << "the show has no text picture that stays " << StillFrames << " frames";
-  int frame = first + StillFrames / 2;
-  const video::Screen& expected = reference::show_frames()[std::size_t(frame)];
-
-  auto start = Clock::now();
-  Pane pane(Program);
-  std::this_thread::sleep_until(start +
-                                std::chrono::duration<double>(reference::frame_seconds(frame)));
-  std::string shown = pane_text(pane.capture());
-  EXPECT_EQ(shown, page_text(expected)) << "frame " << frame;
-  // A different frame of the show would not match: the page is not blank.
-  EXPECT_NE(page_text(expected).find_first_not_of(" \n"), std::string::npos);
-}
-
-TEST(LiveTerminal, SignalsMidShowPutTheTerminalBack) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    Pane pane(Program);
-    int pid = pane.program_pid(5);
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");  // the show's screen
-    kill(pid, sig);
-    EXPECT_EQ(pane.wait_status(5), std::to_string(128 + sig)) << "signal " << sig;
-    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1") << "signal " << sig;
-    EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes after signal " << sig;
-  }
+// Waits until the pane's text (pane_text) is `page`; the last capture.
+std::string wait_for_page(Pane& pane, const std::string& page, double timeout) {
+  auto until = Clock::now() + std::chrono::duration<double>(timeout);
+  std::string shown;
+  while (Clock::now() < until && pane_text(shown = pane.capture()) != page)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return shown;
 }
 
 // Waits until the pane shows the show's screen (alternate screen, cursor
@@ -192,6 +180,44 @@ bool wait_for_show_screen(Pane& pane, double timeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+TEST(LiveTerminal, PaneShowsTheTextPageOfAStillFrame) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  constexpr int StillFrames = 40;  // 2.2 s on the screen
+  int first = reference::first_still_run(StillFrames);
+  ASSERT_GE(first, 0) << "the show has no text picture that stays " << StillFrames << " frames";
+  int frame = first + StillFrames / 2;
+  const video::Screen& expected = reference::show_frames()[std::size_t(frame)];
+
+  // The pane shows the frame's page while the still run lasts, from about
+  // its time on (later where the machine is slow to start the program).
+  auto start = Clock::now();
+  Pane pane(Program);
+  auto until = start + std::chrono::duration<double>(reference::frame_seconds(frame) + Patience);
+  std::string shown;
+  // (The program cannot show the still run before its first frame's time.)
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(first)));
+  while (Clock::now() < until && (shown = pane_text(pane.capture())) != page_text(expected))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(shown, page_text(expected)) << "frame " << frame;
+  // A different frame of the show would not match: the page is not blank.
+  EXPECT_NE(page_text(expected).find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST(LiveTerminal, SignalsMidShowPutTheTerminalBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    Pane pane(Program);
+    int pid = pane.program_pid(Patience);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(wait_for_show_screen(pane, Patience));  // the show's screen
+    kill(pid, sig);
+    EXPECT_EQ(pane.wait_status(Patience), std::to_string(128 + sig)) << "signal " << sig;
+    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1") << "signal " << sig;
+    EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes after signal " << sig;
+  }
 }
 
 // Every other signal whose default ends a process goes the same way out as
@@ -218,13 +244,13 @@ TEST(LiveTerminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
     Pane& pane = *panes[i];
     int sig = cases[i].sig;
     SCOPED_TRACE("signal " + std::to_string(sig));
-    int pid = pane.program_pid(10);
+    int pid = pane.program_pid(Patience);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for_show_screen(pane, 10));
+    ASSERT_TRUE(wait_for_show_screen(pane, Patience));
     kill(pid, sig);
     // The shell says 128 + n both for a program that ended by the signal
     // and for one that exited with that status.
-    EXPECT_EQ(pane.wait_status(10), std::to_string(128 + sig));
+    EXPECT_EQ(pane.wait_status(Patience), std::to_string(128 + sig));
     EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
     EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes";
   }
@@ -245,21 +271,22 @@ TEST(LiveTerminal, ADisplayNoServerAnswersLeavesTheShowToTheTerminal) {
   // an allocation of its own to the end.)
   Pane pane("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" DISPLAY=" + display +
             " SDL_AUDIODRIVER=dummy " + std::string(LUMO_PROGRAM) + " n");
-  ASSERT_GT(pane.program_pid(10), 0);
-  EXPECT_TRUE(wait_for_show_screen(pane, 10)) << "the show is not in the terminal";
+  ASSERT_GT(pane.program_pid(Patience), 0);
+  EXPECT_TRUE(wait_for_show_screen(pane, Patience)) << "the show is not in the terminal";
   pane.keys("Escape");
-  EXPECT_EQ(pane.wait_status(10), "0");
+  EXPECT_EQ(pane.wait_status(Patience), "0");
 }
 
 TEST(LiveTerminal, CursorKeysGoOnEscEnds) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(Program);
-  ASSERT_GT(pane.program_pid(5), 0);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_GT(pane.program_pid(Patience), 0);
+  ASSERT_TRUE(wait_for_show_screen(pane, Patience));
   pane.keys("Up Down Left Right F1 F5 F12 Home End PageUp DC");
+  // (Not ended within 1.5 s: a slow machine can only make this weaker.)
   EXPECT_EQ(pane.wait_status(1.5), "") << "a cursor or function key ended the show";
   pane.keys("Escape");
-  EXPECT_EQ(pane.wait_status(5), "0");
+  EXPECT_EQ(pane.wait_status(Patience), "0");
   EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
   EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
@@ -278,7 +305,7 @@ TEST(LiveTerminal, TooSmallOrDumbTerminalsAreToldBeforeTheStart) {
   };
   for (const Case& c : cases) {
     Pane pane(std::string(c.setup) + "; " + Program + " 2> $(dirname $0)/errors");
-    EXPECT_EQ(pane.wait_status(5), "2") << c.setup;
+    EXPECT_EQ(pane.wait_status(Patience), "2") << c.setup;
     std::string errors = pane.file("errors");
     EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
     EXPECT_EQ(errors.find('\n'), std::string::npos) << "one line: " << errors;
@@ -291,10 +318,10 @@ TEST(LiveTerminal, TooSmallOrDumbTerminalsAreToldBeforeTheStart) {
 TEST(LiveTerminal, EightyByTwentyFourPlaysAndSaysTheBottomRowWasHidden) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane("stty cols 80 rows 24; " + Program + " 2> $(dirname $0)/errors");
-  ASSERT_GT(pane.program_pid(5), 0);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_GT(pane.program_pid(Patience), 0);
+  ASSERT_TRUE(wait_for_show_screen(pane, Patience));
   pane.keys("Escape");
-  EXPECT_EQ(pane.wait_status(5), "0");
+  EXPECT_EQ(pane.wait_status(Patience), "0");
   EXPECT_EQ(pane.file("errors"),
             "lumotuuri: the terminal had 24 rows, so the page's bottom row was hidden");
 }
@@ -305,12 +332,13 @@ TEST(LiveTerminal, ShrinkingShowsANoticeUntilLargeEnough) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'") + LUMO_PROGRAM + " --terminal' Enter");
-  ASSERT_NE(wait_for_text(pane, "Simulari Lumotuuri Demo", 5).find("Simulari"), std::string::npos);
+  ASSERT_NE(wait_for_text(pane, "Simulari Lumotuuri Demo", Patience).find("Simulari"),
+            std::string::npos);
   pane.resize(60, 20);
-  std::string small = pane_text(wait_for_text(pane, "Enlarge", 3));
+  std::string small = pane_text(wait_for_text(pane, "Enlarge", Patience));
   EXPECT_EQ(small, "Enlarge the terminal to 80x24 (now 60x20) or press Esc");
   pane.resize(80, 25);
-  std::string again = wait_for_text(pane, "Simulari Lumotuuri Demo", 3);
+  std::string again = wait_for_text(pane, "Simulari Lumotuuri Demo", Patience);
   EXPECT_NE(again.find("Simulari Lumotuuri Demo"), std::string::npos);
   EXPECT_EQ(again.find("Enlarge"), std::string::npos);
   pane.keys("Escape");
@@ -331,20 +359,21 @@ TEST(LiveTerminal, TunePlayerShowsWhatPlaysAndPauses) {
   std::string program = LUMO_PROGRAM;
   Pane pane(program + " --export-tune=$(dirname $0)/t.rad && " + program +
             " --terminal --play-tune=$(dirname $0)/t.rad --seconds=3 2> $(dirname $0)/errors");
-  std::string shown = wait_for_text(pane, "Line  ", 5);
+  std::string shown = wait_for_text(pane, "Line  ", Patience);
   EXPECT_NE(line_with(shown, "Playing").find("t.rad at 18.2 Hz"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Simulari Lumotuuri Demo"), std::string::npos)
       << "the show's menu: " << shown;
   EXPECT_NE(line_with(shown, "Order").find("Pattern"), std::string::npos) << shown;
   pane.keys("Space");
-  std::string paused = wait_for_text(pane, "PAUSED", 3);
+  std::string paused = wait_for_text(pane, "PAUSED", Patience);
   std::string time_then = line_with(paused, "Time");
   ASSERT_NE(time_then.find("PAUSED"), std::string::npos) << paused;
+  // (A slow machine can only make this weaker.)
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_EQ(line_with(pane.capture(), "Time"), time_then);  // the clock stands
   EXPECT_EQ(pane.file("status"), "");                       // and the end waits
   pane.keys("Space");
-  EXPECT_EQ(pane.wait_status(6), "0");
+  EXPECT_EQ(pane.wait_status(Patience), "0");
 }
 
 // Without music (the argument n) a missing sound device is not mentioned;
@@ -353,10 +382,10 @@ TEST(LiveTerminal, TheNoSoundLineOnlyWithMusicAndShort) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   for (const char* choice : {"n", "a"}) {
     Pane pane(std::string(LUMO_PROGRAM) + " --terminal " + choice + " 2> $(dirname $0)/errors");
-    ASSERT_GT(pane.program_pid(5), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_GT(pane.program_pid(Patience), 0);
+    ASSERT_TRUE(wait_for_show_screen(pane, Patience)) << choice;
     pane.keys("Escape");
-    EXPECT_EQ(pane.wait_status(5), "0") << choice;
+    EXPECT_EQ(pane.wait_status(Patience), "0") << choice;
     std::string errors = pane.file("errors");
     if (std::string(choice) == "n") {
       EXPECT_EQ(errors, "");
@@ -375,21 +404,20 @@ TEST(LiveTerminal, SuspendAndResumeRedrawTheScreen) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string before = pane_text(wait_for_text(pane, MenuLine, 5));
+  std::string before = pane_text(wait_for_text(pane, MenuLine, Patience));
   ASSERT_NE(before.find(MenuLine), std::string::npos);
   pane.keys("C-z");
-  std::string stopped = wait_for_text(pane, "Stopped", 5);
+  std::string stopped = wait_for_text(pane, "Stopped", Patience);
   EXPECT_NE(stopped.find("Stopped"), std::string::npos) << stopped;
   EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");  // the shell's screen
   pane.keys("'fg' Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "1 0");
-  EXPECT_EQ(pane_text(pane.capture()), before);
+  EXPECT_TRUE(wait_for_show_screen(pane, Patience));
+  EXPECT_EQ(pane_text(wait_for_page(pane, before, Patience)), before);
   pane.keys("0");  // no sound, and the show runs
   pane.keys("Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  pane.keys("'echo resumed=$?' Enter");  // fg gives the status of the job
-  std::string after = wait_for_text(pane, "resumed=0", 5);
+  EXPECT_TRUE(wait_for_shell_screen(pane, Patience));  // the show has ended
+  pane.keys("'echo resumed=$?' Enter");                // fg gives the status of the job
+  std::string after = wait_for_text(pane, "resumed=0", Patience);
   EXPECT_NE(after.find("resumed=0"), std::string::npos) << after;
 }
 
@@ -397,22 +425,20 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'clear; ") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string small = pane_text(wait_for_text(pane, MenuLine, 5));
+  std::string small = pane_text(wait_for_text(pane, MenuLine, Patience));
   ASSERT_NE(small.find(MenuLine), std::string::npos);
   // Larger: the same page, centred, with blank all around.
   pane.resize(100, 31);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   std::string expected;
   std::istringstream lines(small);
   std::string line;
   for (int r = 0; r < 3; ++r) expected += "\n";
   while (std::getline(lines, line))
     expected += strip_right(line.empty() ? line : std::string(10, ' ') + line) + "\n";
-  EXPECT_EQ(pane_text(pane.capture()), strip_right(expected));
+  EXPECT_EQ(pane_text(wait_for_page(pane, strip_right(expected), Patience)), strip_right(expected));
   // And back.
   pane.resize(80, 25);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_EQ(pane_text(pane.capture()), small);
+  EXPECT_EQ(pane_text(wait_for_page(pane, small, Patience)), small);
   pane.keys("Escape");  // at the menu: music, then the show ends at once
 }
 

@@ -29,6 +29,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using reference::Patience;
 
 // The virtual display's size: the window's first choice, 1440 x 1080, fits
 // exactly, so the picture fills the screen.
@@ -158,18 +159,30 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
     execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::this_thread::sleep_until(start +
-                                std::chrono::duration<double>(reference::frame_seconds(frame)));
-
-  Display* x = XOpenDisplay(display.c_str());
+  Display* x = nullptr;
+  auto until = start + std::chrono::duration<double>(reference::frame_seconds(frame) + Patience);
+  while (!x && Clock::now() < until) {
+    x = XOpenDisplay(display.c_str());
+    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_NE(x, nullptr);
-  Window root = DefaultRootWindow(x);
-  XImage* image = XGetImage(x, root, 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
 
+  // The screen is looked at from about the frame's time on (later where the
+  // machine is slow to start the program) until it shows the frame.
+  int off = -1;
   double worst = 0;
-  int off = cells_off(*expected, image, worst);
-  XDestroyImage(image);
+  // (The program cannot show the still run before its first frame's time.)
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(first)));
+  while (off != 0 && Clock::now() < until) {
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    worst = 0;
+    off = cells_off(*expected, image, worst);
+    XDestroyImage(image);
+    if (off != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   XCloseDisplay(x);
   EXPECT_EQ(off, 0) << "cells whose colour differs; the worst by " << worst << " (frame " << frame
                     << ")";
@@ -180,6 +193,32 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
   show.pid = -1;
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+// Opens the display, within Patience seconds; null if it cannot.
+Display* open_display(const std::string& name) {
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);
+  Display* x = nullptr;
+  while (!x && Clock::now() < until) {
+    x = XOpenDisplay(name.c_str());
+    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return x;
+}
+
+// Waits for the program's exit within Patience seconds: its status as
+// waitpid gives it, with pid set to -1; -1 and pid kept if it goes on.
+int wait_exit(pid_t& pid) {
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);
+  int status = 0;
+  while (Clock::now() < until) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
 }
 
 TEST(LiveWindow, ForcedWithoutADisplayIsOneLineAndStatus2) {
@@ -286,29 +325,34 @@ TEST(LiveWindow, TheMenuTakesItsKeysInTheWindow) {
     execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));
     _exit(127);
   }
-  Display* x = nullptr;
-  for (int i = 0; i < 100 && !x; ++i) {
-    x = XOpenDisplay(display.c_str());
-    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  Window w = first_window(x);
+  uint64_t empty = screen_hash(x);  // the root window, before the program draws
+  Window w = 0;
+  uint64_t menu = empty, shown = empty;
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);
+  // The window, and in it the menu: a picture other than the empty screen,
+  // the same on two looks in a row (the menu waits for its key).
+  while (Clock::now() < until && (!w || menu == empty || shown != menu)) {
+    w = first_window(x);
+    menu = shown;
+    shown = screen_hash(x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   ASSERT_NE(w, 0u) << "no window";
-  uint64_t menu = screen_hash(x);
+  ASSERT_NE(menu, empty) << "the menu was not drawn";
   type_key(x, w, XK_5);  // a key the menu answers by drawing itself again
+  // (The same after 0.7 s: a slow machine can only make this weaker.)
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   EXPECT_EQ(screen_hash(x), menu);
   type_key(x, w, XK_0);  // no sound: the menu ends and the show starts
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  until = Clock::now() + std::chrono::duration<double>(Patience);
+  while (Clock::now() < until && screen_hash(x) == menu)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_NE(screen_hash(x), menu);
   type_key(x, w, XK_Escape);
-  int status = 0;
-  auto until = Clock::now() + std::chrono::seconds(5);
-  while (Clock::now() < until && waitpid(show.pid, &status, WNOHANG) == 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int status = wait_exit(show.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Esc ends the show, status 0";
-  if (WIFEXITED(status)) show.pid = -1;
   XCloseDisplay(x);
 }
 
@@ -331,29 +375,18 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
     _exit(127);
   }
   close(err);
-  Display* x = nullptr;
-  for (int i = 0; i < 250 && !x; ++i) {
-    x = XOpenDisplay(display.c_str());
-    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
+  // The show is running once its window shows a picture.
+  uint64_t empty = screen_hash(x);
   Window w = 0;
-  for (int i = 0; i < 250 && !w; ++i) {
-    w = first_window(x);
-    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);
+  while (Clock::now() < until && (!(w = first_window(x)) || screen_hash(x) == empty))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_NE(w, Window(0)) << "the show's window did not appear";
   XCloseDisplay(x);
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // the show is running by now
   xvfb.stop();  // the server ends, and with it every connection
-  int status = -1;
-  for (int i = 0; i < 1000; ++i) {
-    if (waitpid(show.pid, &status, WNOHANG) == show.pid) {
-      show.pid = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  int status = wait_exit(show.pid);
   ASSERT_EQ(show.pid, -1) << "the show went on without its display";
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal "
                                  << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -400,13 +433,9 @@ TEST(LiveWindow, SigtermEndsTheShowWhileTheServerIsStopped) {
     _exit(127);
   }
   // The window is up and its picture changes: the tune plays.
-  Display* x = nullptr;
-  auto until = Clock::now() + std::chrono::seconds(60);
-  while (!x && Clock::now() < until) {
-    x = XOpenDisplay(display.c_str());
-    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);
   uint64_t first = 0;
   bool changing = false;
   while (!changing && Clock::now() < until) {
@@ -422,7 +451,7 @@ TEST(LiveWindow, SigtermEndsTheShowWhileTheServerIsStopped) {
   // more.
   kill(xvfb.pid, SIGSTOP);
   long switches = context_switches(show.pid), same_for = 0;
-  until = Clock::now() + std::chrono::seconds(30);
+  until = Clock::now() + std::chrono::duration<double>(Patience);
   while (same_for < 10 && Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     long now = context_switches(show.pid);
@@ -430,15 +459,7 @@ TEST(LiveWindow, SigtermEndsTheShowWhileTheServerIsStopped) {
     switches = now;
   }
   kill(show.pid, SIGTERM);
-  int status = -1;
-  until = Clock::now() + std::chrono::seconds(60);
-  while (Clock::now() < until) {
-    if (waitpid(show.pid, &status, WNOHANG) == show.pid) {
-      show.pid = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  int status = wait_exit(show.pid);
   kill(xvfb.pid, SIGCONT);
   EXPECT_EQ(show.pid, -1) << "SIGTERM was not honoured while the server was stopped";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;

@@ -11,6 +11,13 @@
 
 namespace reference {
 
+// The longest a live test waits for something a correct program does (a
+// window to appear, a picture, an exit), in seconds: generous, so that a
+// machine busy with other work never fails a correct program.  Fixed waits
+// are kept only where the test looks for something not to happen, where a
+// slow machine can only make the check weaker, never fail it.
+constexpr double Patience = 60;
+
 // The screens of frames 0..2291 (index = frame), from one run with sound
 // off; made on the first call.
 const std::vector<video::Screen>& show_frames();
