@@ -50,6 +50,10 @@ bool parse_shot(const std::string& value, Options& o, std::string& error) {
   Shot shot;
   std::string frame = value.substr(0, colon);
   shot.path = value.substr(colon + 1);
+  if (int(o.shots.size()) >= MaxShots) {
+    error = "--shot: at most " + std::to_string(MaxShots) + " in one run";
+    return false;
+  }
   if (other_than_png(shot.path)) {
     error = "--shot writes PNG pictures only: name the file FILE.png, not '" + shot.path + "'";
     return false;

@@ -32,6 +32,11 @@ constexpr int VgaTextFps = 70;
 constexpr int MaxVideoFps = 240;
 // No --from: the video starts with the timer.
 constexpr int NoFrame = -2;
+// The most --shot options one run takes: more than the show's frames, so
+// that every frame can be a picture, and few enough that the files of a
+// run, all open until they are put in place together, fit the usual limit
+// of open files (4096).
+constexpr int MaxShots = 4000;
 
 struct Shot {
   int frame;  // 0..2291, or StartFrame

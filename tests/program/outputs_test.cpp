@@ -111,6 +111,28 @@ TEST(Outputs, StandardOutputAndFifosCarryTheSameBytesAsAFile) {
   EXPECT_EQ(dir.names(), (Names{"copy.wav", "h.txt", "pipe", "s.wav"}));
 }
 
+// Many shots in one run (each file open until all are put in place
+// together): more than 255 are written, and more than the most one run
+// takes (4000) are refused before anything is written.
+TEST(Outputs, HundredsOfShotsAreWrittenAndTooManyRefused) {
+  Folder dir;
+  std::string shots;
+  for (int f = 0; f < 300; ++f) shots += " --shot=5:f" + std::to_string(f) + ".png";
+  testrun::Result r = run("$PROGRAM --headless --until=5" + shots + " n", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.names().size(), 300u);
+  EXPECT_EQ(contents(dir / "f299.png").substr(1, 3), "PNG");
+
+  Folder none;
+  std::string script =
+      "i=0; set --; while [ $i -le 4000 ]; do set -- \"$@\" --shot=5:f$i.png; "
+      "i=$((i + 1)); done; $PROGRAM --headless \"$@\" n";
+  r = run(script, none.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.err, "--shot: at most 4000 in one run")) << r.err;
+  EXPECT_EQ(none.names(), Names{});
+}
+
 // The program in folder with the signals at their defaults; its pid.
 pid_t start(const std::vector<std::string>& args, const std::string& folder) {
   pid_t pid = fork();
@@ -132,13 +154,32 @@ pid_t start(const std::vector<std::string>& args, const std::string& folder) {
   return pid;
 }
 
-// Waits until a file in folder holds `what` (a temporary being written);
-// false if none does within timeout seconds.
-bool wait_for_contents(const Folder& folder, const std::string& what, double timeout) {
+// The files that process pid has open in folder, as /proc/PID/fd/N paths
+// (a temporary without a name shows there as "FOLDER/#INODE (deleted)").
+std::vector<std::string> files_open_in(pid_t pid, const Folder& folder) {
+  std::vector<std::string> open;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* d = opendir(fds.c_str())) {
+    while (dirent* e = readdir(d)) {
+      char target[4096];
+      std::string fd = fds + "/" + e->d_name;
+      ssize_t n = readlink(fd.c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = 0;
+      if (std::string(target).rfind(folder.path() + "/", 0) == 0) open.push_back(fd);
+    }
+    closedir(d);
+  }
+  return open;
+}
+
+// Waits until a file that process pid writes in folder holds `what` (a
+// temporary, named or not); false if none does within timeout seconds.
+bool wait_for_contents(pid_t pid, const Folder& folder, const std::string& what, double timeout) {
   auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   while (std::chrono::steady_clock::now() < until) {
-    for (const std::string& n : folder.names())
-      if (has(contents(folder / n), what)) return true;
+    for (const std::string& f : files_open_in(pid, folder))
+      if (has(contents(f), what)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -170,7 +211,8 @@ TEST(Outputs, SignalAfterTheLastFrameEndsTheRunWithNothingWritten) {
       runs.push_back({signals[i], std::move(dir), pid});
     }
     for (Run& r : runs) {
-      bool converting = wait_for_contents(*r.dir, "\n2291 ", 60);  // the last frame's hash is in
+      // The last frame's hash is in.
+      bool converting = wait_for_contents(r.pid, *r.dir, "\n2291 ", 60);
       kill(r.pid, r.sig);
       int status = exit_status(r.pid);
       EXPECT_TRUE(converting) << "signal " << r.sig << ": the show's last frame was not reached";
@@ -247,13 +289,62 @@ TEST(Outputs, SignalWhileATunePlaysEndsTheRunWithNothingWritten) {
   pid_t pid =
       start({"--headless", "--play-tune=" + (dir / "t.rad"), "--seconds=36000", "--wav=s.wav"},
             out.path());
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (out.names().empty() && std::chrono::steady_clock::now() < until)
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (files_open_in(pid, out).empty() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(out.names().size(), 1u) << "the temporary of the WAV file did not appear";
+  EXPECT_EQ(files_open_in(pid, out).size(), 1u) << "the temporary of the WAV file is not open";
   kill(pid, SIGTERM);
   EXPECT_EQ(exit_status(pid), 128 + SIGTERM);
   EXPECT_EQ(out.names(), Names{});
+}
+
+// SIGKILL, which no handler sees, while the WAV file is being written:
+// nothing is left in the folder (the temporary has no name), or, where the
+// system has no such temporaries, the next run into the folder removes it.
+TEST(Outputs, KilledRunLeavesNoTemporaryBehind) {
+  Folder dir;
+  ASSERT_EQ(run("$PROGRAM --export-tune=t.rad", dir.path()).status, 0);
+  Folder out;
+  pid_t pid =
+      start({"--headless", "--play-tune=" + (dir / "t.rad"), "--seconds=36000", "--wav=s.wav"},
+            out.path());
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (files_open_in(pid, out).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(files_open_in(pid, out).size(), 1u) << "the temporary of the WAV file is not open";
+  kill(pid, SIGKILL);
+  EXPECT_EQ(exit_status(pid), 1000 + SIGKILL);
+  EXPECT_LE(out.names().size(), 1u);
+  ASSERT_EQ(run("$PROGRAM --headless --hashes=h.txt --until=0 n", out.path()).status, 0);
+  EXPECT_EQ(out.names(), Names{"h.txt"});
+}
+
+// An older file that the run rewrites keeps its permissions and, where the
+// program may give them (as root), its owner and group: a private file of
+// another user stays private and that user's.
+TEST(Outputs, RewrittenFilesKeepTheirModeAndOwner) {
+  bool root = geteuid() == 0;
+  uid_t owner = root ? 65534 : geteuid();  // nobody
+  gid_t group = root ? 65534 : getegid();
+  Folder dir;
+  const char* const targets[] = {"h.txt", "a.png", "s.wav", "s.dro"};
+  for (const char* t : targets) {
+    put(dir / t, "older");
+    ASSERT_EQ(chown((dir / t).c_str(), owner, group), 0);
+    ASSERT_EQ(chmod((dir / t).c_str(), 0600), 0);
+  }
+  testrun::Result r =
+      run("$PROGRAM --headless --hashes=h.txt --shot=5:a.png --wav=s.wav --dro=s.dro --until=5 a",
+          dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* t : targets) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir / t).c_str(), &st), 0);
+    EXPECT_NE(contents(dir / t), "older") << t;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << t;
+    EXPECT_EQ(st.st_uid, owner) << t;
+    EXPECT_EQ(st.st_gid, group) << t;
+  }
 }
 
 TEST(Export, DataFolderIsCreatedButNotItsParents) {

@@ -5,8 +5,13 @@
 // sample, the program's --wav --rate=48000 sound of the same stretch; the
 // MP4 must play with picture and sound of one length and stay close to the
 // lossless one; failures and signals must leave nothing behind.
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +38,14 @@
 
 namespace {
 
-const std::string Program = LUMO_PROGRAM;
+// The program under test: LUMO_PROGRAM, or the path in the environment
+// variable LUMO_PROGRAM_UNDER_TEST (to run these tests against another
+// build of it).
+std::string program_under_test() {
+  const char* other = std::getenv("LUMO_PROGRAM_UNDER_TEST");
+  return other && *other ? other : LUMO_PROGRAM;
+}
+const std::string Program = program_under_test();
 
 // One timer period of the show in seconds is Cycles / TimerHz.
 constexpr int64_t Cycles = 16384, TimerHz = 1193182;
@@ -432,6 +444,262 @@ TEST(Recording, FailuresLeaveNothing) {
   EXPECT_NE(said.find("ffmpeg"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(files_in(out), std::vector<std::string>{});
+  run("rm -rf '" + dir + "'");
+}
+
+// The packets of each stream of a video, counted by ffprobe reading it
+// to its end ("video" and "audio"; none where it cannot be read).
+std::map<std::string, long> packets(const std::string& path) {
+  std::string out = path + ".packets";
+  run("ffprobe -v error -count_packets -show_entries stream=codec_type,nb_read_packets -of "
+      "csv=p=0 'file:" +
+      path + "' > '" + out + "' 2>/dev/null");
+  std::map<std::string, long> n;
+  std::istringstream lines(read_text(out));
+  for (std::string line; std::getline(lines, line);) {
+    size_t comma = line.find(',');
+    if (comma != std::string::npos) n[line.substr(0, comma)] = std::atol(line.c_str() + comma + 1);
+  }
+  std::remove(out.c_str());
+  return n;
+}
+
+// A full disk under the encoder: ffmpeg 5.1 ends with status 0 after
+// "Error writing trailer ... No space left on device".  Whatever the
+// encoder's status, a file cut short never takes the older one's place:
+// status 1, one line, the older file as it was and nothing else left.  The
+// disk is full by a file size limit (SIGXFSZ ignored, so that writes fail
+// with EFBIG), by a small tmpfs where the test may mount one, and by a
+// stand-in ffmpeg that cuts the file short after the real one and says
+// nothing.
+TEST(Recording, FullDiskKeepsTheOlderVideo) {
+  std::string dir = work_dir("full");
+  run("command -v ffmpeg > '" + dir + "/ffmpeg-path'");
+  std::string real = read_text(dir + "/ffmpeg-path");
+  while (!real.empty() && real.back() == '\n') real.pop_back();
+  ASSERT_FALSE(real.empty());
+  std::string standin = dir + "/bin";
+  run("mkdir -p '" + standin + "'");
+  std::ofstream(standin + "/ffmpeg") << "#!/bin/sh\n'" << real
+                                     << "' \"$@\" || exit\nsize=$(stat -L -c %s /proc/self/fd/4)\n"
+                                        "truncate -s $((size / 2)) /proc/self/fd/4\n";
+  run("chmod +x '" + standin + "/ffmpeg'");
+
+  std::string tmpfs = dir + "/tmpfs";
+  run("mkdir -p '" + tmpfs + "'");
+  bool mounted = run("mount -t tmpfs -o size=12k lumo-full '" + tmpfs + "' 2>/dev/null") == 0;
+  struct Fault {
+    const char* what;
+    std::string folder, prefix;
+  } faults[] = {
+      {"a file size limit", dir + "/limit", "trap '' XFSZ; ulimit -f 12; "},
+      {"a full tmpfs", tmpfs, ""},
+      {"an encoder that cuts the file short", dir + "/cut", "PATH='" + standin + "':\"$PATH\" "},
+  };
+  for (const Fault& f : faults) {
+    if (f.folder == tmpfs && !mounted) continue;
+    run("mkdir -p '" + f.folder + "'");
+    for (const char* ext : {"mkv", "mp4", "webm"}) {
+      SCOPED_TRACE(std::string(f.what) + ", ." + ext);
+      std::string video = f.folder + "/show." + ext, err = dir + "/err.txt";
+      std::ofstream(video) << "an older video";
+      int status = run(f.prefix + "exec " + Program + " --headless --record=" + video +
+                       " --size=320x240 --until=20 a 2> '" + err + "'");
+      EXPECT_EQ(status, 1);
+      std::string said = read_text(err);
+      EXPECT_EQ(said.rfind("lumotuuri: cannot write " + video + ": ", 0), 0u) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+      std::string now = read_text(video);
+      EXPECT_TRUE(now == "an older video")
+          << "the older video replaced by " << now.size() << " bytes";
+      std::vector<std::string> left = files_in(f.folder);
+      EXPECT_EQ(left, std::vector<std::string>{"show." + std::string(ext)});
+      std::remove(video.c_str());
+    }
+  }
+  if (mounted) run("umount '" + tmpfs + "'");
+  run("rm -rf '" + dir + "'");
+  if (!mounted) GTEST_SKIP() << "no tmpfs could be mounted here (the other faults were checked)";
+}
+
+// ffmpeg reads a name as a URL or an option where it can.  The names that
+// it read so (a folder named "file:", one named "http:" for a listener on
+// this machine, a FIFO named "-x.mkv" or "pipe:1.mkv") are only names: the
+// video goes where they say, whole, and nowhere else.
+TEST(Recording, NamesAreNeverUrlsNorOptions) {
+  std::string dir = work_dir("names");
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::string port = std::to_string(ntohs(address.sin_port));
+
+  struct Case {
+    std::string name;   // as given to --record, relative to dir
+    std::string setup;  // made first, in dir
+    bool fifo;          // read by cat into dir/read.mkv
+  } cases[] = {
+      {"file:" + dir + "/elsewhere/x.mkv",
+       "mkdir -p 'file:" + dir + "/elsewhere' '" + dir + "/elsewhere'", false},
+      {"http://127.0.0.1:" + port + "/x.mkv", "mkdir -p 'http:/127.0.0.1:" + port + "'", false},
+      {"-x.mkv", "mkfifo ./-x.mkv", true},
+      {"pipe:1.mkv", "mkfifo pipe:1.mkv", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string here = dir + "/case";
+    run("rm -rf '" + here + "' && mkdir '" + here + "'");
+    ASSERT_EQ(run("cd '" + here + "' && " + c.setup), 0);
+    std::string reader = c.fifo ? "{ cat ./'" + c.name + "' > read.mkv & } && " : "";
+    int status = run("cd '" + here + "' && " + reader + Program + " --headless --record=" + "'" +
+                     c.name + "' --size=320x240 --until=20 a > stdout.bin && wait");
+    EXPECT_EQ(status, 0);
+    std::string written = here + "/" + (c.fifo ? "read.mkv" : c.name);
+    std::map<std::string, long> n = packets(written);
+    EXPECT_GT(n["video"], 0) << written << " holds no video";
+    EXPECT_GT(n["audio"], 0) << written << " holds no sound";
+    EXPECT_EQ(read_text(here + "/stdout.bin"), "") << "the video went to standard output";
+    EXPECT_EQ(files_in(dir + "/elsewhere"), std::vector<std::string>{})
+        << "the video went elsewhere";
+    int peer = accept(listener, nullptr, nullptr);
+    EXPECT_LT(peer, 0) << "the video went to the network";
+    if (peer >= 0) close(peer);
+  }
+  close(listener);
+  run("rm -rf '" + dir + "'");
+}
+
+// The start time of each stream of a video, by ffprobe.
+std::map<std::string, double> stream_starts(const std::string& path) {
+  std::string out = path + ".starts";
+  run("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 'file:" + path +
+      "' > '" + out + "'");
+  std::map<std::string, double> d;
+  std::istringstream lines(read_text(out));
+  for (std::string line; std::getline(lines, line);) {
+    size_t comma = line.find(',');
+    if (comma != std::string::npos) d[line.substr(0, comma)] = std::atof(line.c_str() + comma + 1);
+  }
+  std::remove(out.c_str());
+  return d;
+}
+
+// A video's sound as ffmpeg decodes it: every sample, those before time 0
+// (an AAC encoder's delay, where an edit list does not drop them) too.
+std::vector<int16_t> decoded_sound(const std::string& path) {
+  std::string pcm = path + ".pcm";
+  run("ffmpeg -v error -y -i 'file:" + path + "' -map 0:a:0 -f s16le -ac 1 '" + pcm + "'");
+  std::string bytes = read_text(pcm);
+  std::remove(pcm.c_str());
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// Where the sound of a video starts against its picture, in seconds: the
+// time its samples equal to those of `reference` (decoded from a video of
+// the same show whose sound starts at its own start time) are shown, less
+// the picture's start.
+double sound_against_picture(const std::string& path, const std::vector<int16_t>& reference) {
+  std::map<std::string, double> starts = stream_starts(path);
+  std::vector<int16_t> sound = decoded_sound(path);
+  constexpr size_t From = 5000, Length = 1000;  // samples compared, clear of the edges
+  for (size_t k = 0; k + From + Length <= sound.size() && k < 4096; ++k)
+    if (From + Length <= reference.size() &&
+        std::equal(reference.begin() + From, reference.begin() + From + Length,
+                   sound.begin() + long(From + k)))
+      return starts["audio"] + double(k) / 48000.0 - starts["video"];
+  ADD_FAILURE() << "the sound of " << path << " is not that of the reference";
+  return 1e9;
+}
+
+// What is not a regular file is written straight through, as a stream:
+// standard output as "-" or /dev/stdout (Matroska: no extension), and a
+// link to it named .mkv or .mp4, read through a pipe.  Each holds every
+// picture and the sound; the fragmented MP4 has its edit lists, so that
+// its picture and sound start where those of an MP4 file do.
+TEST(Recording, StreamsGoStraightThrough) {
+  std::string dir = work_dir("streams");
+  Range r{560, 580, 60, 320, 240};
+  ASSERT_EQ(run(Program + " --headless --record=" + dir + "/file.mp4 " + r.options() + " a"), 0);
+  std::vector<int16_t> file_sound = decoded_sound(dir + "/file.mp4");
+  double file_offset = sound_against_picture(dir + "/file.mp4", file_sound);
+  EXPECT_NEAR(file_offset, 0.0, 0.001);
+  run("cd '" + dir + "' && ln -s /dev/stdout link.mkv && ln -s /dev/stdout link.mp4");
+  for (const char* target : {"-", "/dev/stdout", "link.mkv", "link.mp4"}) {
+    SCOPED_TRACE(target);
+    std::string out = dir + "/piped";
+    std::remove(out.c_str());
+    run("cd '" + dir + "' && { " + Program + " --headless --record=" + target + " " + r.options() +
+        " a; echo $? > status; } | cat > '" + out + "'");
+    EXPECT_EQ(read_text(dir + "/status"), "0\n");
+    std::map<std::string, long> n = packets(out);
+    EXPECT_EQ(n["video"], r.frames());
+    EXPECT_GT(n["audio"], 0);
+    if (std::string(target) == "link.mp4") {
+      EXPECT_NEAR(sound_against_picture(out, file_sound), file_offset, 0.001)
+          << "the sound against the picture";
+    }
+  }
+  run("rm -rf '" + dir + "'");
+}
+
+// On a terminal the progress line fits its width (a longer one wraps, and
+// every redraw leaves a line behind); a WebM cannot state the 720x400
+// raster's 4:3, so it is refused in one line.
+TEST(Recording, ProgressFitsTheTerminalAndWebmRefusesTheRawRaster) {
+  std::string dir = work_dir("progress");
+  constexpr int Columns = 40;
+  int master = -1;
+  winsize size{24, Columns, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(Program.c_str(), Program.c_str(), "--headless",
+          ("--record=" + dir + "/a-long-name-for-the-video-file.mkv").c_str(), "--size=320x240",
+          "--until=300", "n", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, size_t(n));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Each redraw starts at the line's beginning: what is between two
+  // returns, less its escape sequences, is one line as shown.
+  int lines = 0;
+  size_t widest = 0;
+  std::istringstream parts(shown);
+  for (std::string part; std::getline(parts, part, '\r');) {
+    std::string text;
+    for (size_t i = 0; i < part.size(); ++i) {
+      if (part[i] == '\033') {
+        while (i < part.size() && !std::isalpha(static_cast<unsigned char>(part[i]))) ++i;
+        continue;
+      }
+      if (part[i] != '\n') text += part[i];
+    }
+    if (text.find("frame") != std::string::npos) ++lines;
+    widest = std::max(widest, text.size());
+  }
+  EXPECT_GT(lines, 0) << "no progress line on the terminal";
+  EXPECT_LT(widest, size_t(Columns)) << shown.substr(0, 400);
+
+  std::string err = dir + "/err.txt";
+  EXPECT_EQ(run(Program + " --headless --record=" + dir +
+                "/raw.webm --size=720x400 --until=10 n 2> " + err),
+            2);
+  std::string said = read_text(err);
+  EXPECT_NE(said.find("4:3"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(access((dir + "/raw.webm").c_str(), F_OK), 0) << "the WebM was written";
   run("rm -rf '" + dir + "'");
 }
 

@@ -3,6 +3,7 @@
 #include "program/video/video_export.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,8 @@ class FrameStream : public PassSink {
   }
 
   bool failed() const { return failed_; }
+  // The video frames given to the encoder so far.
+  int64_t sent() const { return next_; }
 
  private:
   // Emits every frame that shows a pass before n: the held picture.
@@ -209,7 +212,10 @@ class FrameStream : public PassSink {
     scale(*softened_);
   }
 
-  // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left"
+  // "lumotuuri: show.mp4: frame 1234 of 7552 (16 %), 2.3x real time, 0:45 left",
+  // fitted to the terminal's width (the name left out first, then the end
+  // cut): a line longer than the terminal would wrap, and each redraw
+  // would leave a line behind.
   void show_progress() {
     if (!progress_) return;
     double elapsed =
@@ -219,10 +225,19 @@ class FrameStream : public PassSink {
     double video_seconds = double(next_) * double(rate_.den) / double(rate_.num);
     double speed = elapsed > 0 ? video_seconds / elapsed : 0;
     double left = next_ > 0 ? elapsed * double(count_ - next_) / double(next_) : 0;
-    std::fprintf(
-        stderr, "\rlumotuuri: %s: frame %lld of %lld (%d %%), %.1fx real time, %d:%02d left\033[K",
-        name_.c_str(), (long long)next_, (long long)count_,
-        int(100 * next_ / std::max<int64_t>(count_, 1)), speed, int(left) / 60, int(left) % 60);
+    char tail[160];
+    std::snprintf(tail, sizeof tail, "frame %lld of %lld (%d %%), %.1fx real time, %d:%02d left",
+                  (long long)next_, (long long)count_,
+                  int(100 * next_ / std::max<int64_t>(count_, 1)), speed, int(left) / 60,
+                  int(left) % 60);
+    std::string line = "lumotuuri: " + name_ + ": " + tail;
+    winsize size{};
+    std::size_t room = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1
+                           ? std::size_t(size.ws_col) - 1
+                           : line.size();
+    if (line.size() > room) line = std::string("lumotuuri: ") + tail;
+    if (line.size() > room) line.resize(room);
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
   }
 
   VideoSpan span_;
@@ -288,21 +303,31 @@ int record_video(const Options& o) {
   VideoKind kind = video_kind(target);
   if (kind == VideoKind::Unknown) {
     std::fprintf(stderr,
-                 "lumotuuri: --record wants a file ending in .mp4, .mkv or .webm, not '%s'\n",
+                 "lumotuuri: --record wants a file ending in .mp4, .mkv or .webm (or a name "
+                 "without an extension, for Matroska), not '%s'\n",
                  target.c_str());
-    return 2;
-  }
-  if (!program_on_path(EncoderProgram)) {
-    std::fprintf(stderr, "lumotuuri: --record needs the %s program: install the package %s\n",
-                 EncoderProgram, EncoderPackage);
     return 2;
   }
   int width = o.size_width ? o.size_width : DefaultVideoWidth;
   int height = o.size_height ? o.size_height : DefaultVideoHeight;
+  // The raw raster's pixels are 20:27; a WebM states its shape only as a
+  // display size in whole pixels, and 400 rows at 4:3 are 533.3 wide.
+  if (kind == VideoKind::WebM && width == 720 && height == 400) {
+    std::fprintf(stderr,
+                 "lumotuuri: a WebM cannot say that the 720x400 raster is seen at 4:3: use .mkv or "
+                 ".mp4, or a 4:3 --size such as 960x720\n");
+    return 2;
+  }
+  if (!program_on_path(EncoderProgram) || !program_on_path(ProbeProgram)) {
+    std::fprintf(stderr, "lumotuuri: --record needs the %s program: install the package %s\n",
+                 program_on_path(EncoderProgram) ? ProbeProgram : EncoderProgram, EncoderPackage);
+    return 2;
+  }
 
   files::Output out;
   std::string error;
-  if (!out.open(target, error)) {
+  constexpr bool Dash = true;  // "-": standard output, for piping
+  if (!out.open(target, error, Dash)) {
     // (A FIFO without a reader waits in the open, where a signal ends it.)
     if (int sig = machine::break_reason()) return report_stopped(sig, target);
     std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
@@ -348,9 +373,10 @@ int record_video(const Options& o) {
   bool music = says == SaysMusic;
 
   Encoder encoder;
-  std::vector<std::string> args = encoder_arguments(kind, width, height, video_frame_rate(o.fps),
-                                                    music, out.temporary_path(), !out.straight());
-  bool started = start_encoder(args, music ? sound_pipe[0] : -1, encoder, error);
+  std::string reopen = out.path_in_child(EncoderOutputFd);
+  std::vector<std::string> args =
+      encoder_arguments(kind, width, height, video_frame_rate(o.fps), music, reopen);
+  bool started = start_encoder(args, music ? sound_pipe[0] : -1, out.fd(), encoder, error);
   close(sound_pipe[0]);
   encoder_pid = encoder.pid;
   if (!started) {
@@ -374,7 +400,11 @@ int record_video(const Options& o) {
   int sounded = wait_child(sound_pid);
   encoder_pid = 0;
   sound_pid_for_signal = 0;
+  // (Its line names the file as it was given it: the target's name instead.)
   std::string said = encoder_last_line(encoder);
+  std::string url = reopen.empty() ? "pipe:" + std::to_string(EncoderOutputFd) : "file:" + reopen;
+  for (size_t at = said.find(url); at != std::string::npos; at = said.find(url, at + target.size()))
+    said.replace(at, url.size(), target);
   if (encoder.log_fd >= 0) close(encoder.log_fd);
 
   if (isatty(STDERR_FILENO) == 1)
@@ -388,6 +418,10 @@ int record_video(const Options& o) {
     say_menu_starved();
     return 2;
   }
+  // ffmpeg ends with status 0 even where it could not finish the file (a
+  // full disk as it writes the index): any message of its is a failure,
+  // and a file of ours is read back before it takes the target's place.
+  if (encoded == 0 && !said.empty()) encoded = 1;
   if (frames.failed() || encoded != 0 || sounded != 0) {
     out.abandon();
     if (encoded == 0 && !frames.failed())
@@ -399,6 +433,11 @@ int record_video(const Options& o) {
     else
       said = std::string(EncoderProgram) + ": " + said;
     std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), said.c_str());
+    return 1;
+  }
+  if (!out.straight() && !check_video(out.fd(), reopen, frames.sent(), music, error)) {
+    out.abandon();
+    std::fprintf(stderr, "lumotuuri: cannot write %s: %s\n", target.c_str(), error.c_str());
     return 1;
   }
   if (!out.commit(error)) {
