@@ -135,13 +135,15 @@ void start_clock() {
 // and the first key test of a run's show lets its clock run.  When the
 // session's first timer starts the menu has been answered: a missing sound
 // device is worth a word only if it chose music (the program has then set
-// the sound card up), and the keys it read are kept for later runs.
+// the sound card up) and only for a show that plays (a break at the menu,
+// Ctrl-C there, goes through the start-up to the way out: nothing was to be
+// heard), and the keys it read are kept for later runs.
 void on_event(pc::Event e) {
   if (e == pc::Event::TimerStarted) {
     if (first_timer_start) {
       first_timer_start = false;
       music = pc::opl_writes() != 0;
-      if (!play_tune && music) add_notice(live_audio_notice(false));
+      if (!play_tune && music && machine::break_reason() == 0) add_notice(live_audio_notice(false));
       std::lock_guard<std::mutex> g(control);
       std::size_t unread = pc::key_count();
       menu_answer.assign(keys_given.begin(),

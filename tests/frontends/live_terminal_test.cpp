@@ -395,6 +395,42 @@ TEST(LiveTerminal, TheNoSoundLineOnlyWithMusicAndShort) {
   }
 }
 
+// With no sound device (an SDL audio driver that does not exist), the line
+// that the music is not heard belongs to a show that plays: after music
+// was chosen at the menu, never after Ctrl-C there (its SIGINT sent to the
+// program alone: the pane's shell would end on it too).
+TEST(LiveTerminal, TheNoSoundLineOnlyForAShowThatPlays) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* keys;  // or Ctrl-C
+    const char* status;
+    bool said;
+  } cases[] = {{"", "130", false}, {"1", "0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Pane pane("SDL_AUDIODRIVER=lumo-no-such-driver " + std::string(LUMO_PROGRAM) +
+              " --terminal 2> $(dirname $0)/errors");
+    int pid = pane.program_pid(Patience);
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(wait_for_text(pane, "Simulari Lumotuuri Demo", Patience).find("Simulari"),
+              std::string::npos);
+    if (!*c.keys) kill(pid, SIGINT);
+    if (*c.keys) {
+      pane.keys(c.keys);
+      std::string shown = pane.capture();
+      auto until = Clock::now() + std::chrono::duration<double>(Patience);
+      while (Clock::now() < until && shown.find("Simulari Lumotuuri Demo") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown = pane.capture();
+      }
+      pane.keys("Escape");
+    }
+    EXPECT_EQ(pane.wait_status(Patience), c.status);
+    std::string errors = pane.file("errors");
+    EXPECT_EQ(errors.find("no sound device") != std::string::npos, c.said) << errors;
+  }
+}
+
 // The sound menu waits for its key as long as it takes, so its page stays
 // still: the screen before and after a suspension, or a resize, can be
 // compared line for line.
