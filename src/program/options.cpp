@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace frontend {
 namespace {
@@ -262,8 +264,66 @@ bool check_video_options(const Options& o, std::string& error) {
   return true;
 }
 
+// The options that name the one file of their kind that a run writes:
+// given twice, the first would be dropped.
+bool once(const std::string& name) {
+  for (const char* n :
+       {"hashes", "wav", "dro", "record", "export-tune", "export-data", "export-dos"})
+    if (name == n) return true;
+  return false;
+}
+
+// A path as the one place it names, for telling two outputs' targets
+// apart: standard output's names as one, "./" and doubled slashes dropped.
+std::string place_of(const std::string& path) {
+  if (path == "-" || path == "/dev/stdout" || path == "/dev/fd/1") return "/dev/stdout";
+  std::string p;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '/' && !p.empty() && p.back() == '/') continue;
+    p += path[i];
+  }
+  while (p.compare(0, 2, "./") == 0 && p.size() > 2) p.erase(0, 2);
+  for (std::size_t at; (at = p.find("/./")) != std::string::npos;) p.erase(at, 2);
+  return p;
+}
+
+// No two outputs of a run to one place: the one written last would be
+// all that is left there.  /dev/null takes any number.
+bool check_places(const Options& o, std::string& error) {
+  std::vector<std::pair<std::string, std::string>> outputs;  // option, path
+  if (!o.hashes_path.empty()) outputs.push_back({"--hashes", o.hashes_path});
+  if (!o.wav_path.empty()) outputs.push_back({"--wav", o.wav_path});
+  if (!o.dro_path.empty()) outputs.push_back({"--dro", o.dro_path});
+  for (const Shot& s : o.shots) outputs.push_back({"--shot", s.path});
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      std::string place = place_of(outputs[i].second);
+      if (place == "/dev/null" || place != place_of(outputs[j].second)) continue;
+      error = "'" + outputs[j].second + "' is named by " + outputs[i].first + " and " +
+              outputs[j].first + ": each output needs a file of its own";
+      return false;
+    }
+  return true;
+}
+
+// The exports write their files and exit: a run's options with them would
+// be dropped.
+bool check_exports(const Options& o, std::string& error) {
+  if (o.export_tune.empty() && o.export_dir.empty() && o.export_dos.empty()) return true;
+  if (o.headless || o.window || o.terminal || !o.shots.empty() || !o.hashes_path.empty() ||
+      !o.wav_path.empty() || !o.dro_path.empty() || !o.record_path.empty() ||
+      !o.play_tune.empty()) {
+    error =
+        "--export-tune, --export-data and --export-dos write their files and exit: run the show "
+        "and its outputs on their own";
+    return false;
+  }
+  return true;
+}
+
 // Checks that the options fit together.
 bool check_options(const Options& o, std::string& error) {
+  if (!check_exports(o, error) || !check_places(o, error)) return false;
   if (int(o.headless) + int(o.window) + int(o.terminal) > 1) {
     error = "choose one of --headless, --window and --terminal";
     return false;
@@ -331,6 +391,7 @@ bool check_options(const Options& o, std::string& error) {
 
 bool parse_options(int argc, const char* const* argv, Options& o, std::string& error) {
   bool options_end = false;
+  std::set<std::string> given;  // the options of one file each, seen so far
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (!options_end && arg == "-h") {
@@ -396,6 +457,10 @@ bool parse_options(int argc, const char* const* argv, Options& o, std::string& e
     if (rule->takes == Takes::Value && value.compare(0, 2, "--") == 0) {
       error = "option '--" + name + "': the value '" + value +
               "' begins with '--' (a file of that name is ./" + value + ")";
+      return false;
+    }
+    if (once(name) && !given.insert(name).second) {
+      error = "--" + name + " is given twice: one run writes one such file";
       return false;
     }
     if (!rule->apply(value, o, error)) return false;

@@ -146,6 +146,15 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {{"-hv"}, "unknown option '-hv'"},
       {{"-"}, "unknown option '-'"},
       {{"a", "-n"}, "unknown option '-n'"},
+      // No output is dropped: one file for each, each option of one file
+      // once, and no export with a run.
+      {{"--headless", "--wav=x", "--dro=x", "a"}, "'x' is named by --wav and --dro"},
+      {{"--headless", "--shot=5:a.png", "--shot=9:./a.png", "n"}, "by --shot and --shot"},
+      {{"--headless", "--hashes=-", "--wav=/dev/stdout", "a"}, "by --hashes and --wav"},
+      {{"--headless", "--wav=a1", "--wav=a2", "a"}, "--wav is given twice"},
+      {{"--headless", "--record=v.mp4", "--record=w.mkv", "a"}, "--record is given twice"},
+      {{"--export-tune=t.rad", "--headless", "--hashes=h.txt", "n"}, "write their files and exit"},
+      {{"--export-data=d", "--play-tune=t.rad"}, "write their files and exit"},
       {{"--headless", "--until=2292"}, "frame number"},
       {{"--headless", "--until=-3"}, "frame number"},
       {{"--headless", "--until=12x"}, "frame number"},
@@ -245,6 +254,8 @@ TEST(Options, AcceptedNamesAndMenuKeys) {
       {"--headless", "--keys=1"},
       {"--headless", "--keys=1", "x"},
       {"--headless", "--keys=100:esc", "a"},  // a key during the show, not for the menu
+      {"--headless", "--wav=/dev/null", "--dro=/dev/null", "--hashes=/dev/null", "a"},
+      {"--export-data=d", "--export-tune=t.rad", "--export-dos=d"},
   };
   for (const auto& args : accepted) {
     Options o;
