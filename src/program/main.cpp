@@ -1,6 +1,7 @@
 // main.cpp - the program as the host starts it: the command line, then the
 // chosen frontend runs the show on the emulated PC.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumotuuri: %s\n", error.c_str());
     return 2;
   }
-  if (options.headless && !options.record_path.empty()) return frontend::record_video(options);
-  if (options.headless) return frontend::run_headless(options);
+  // A run out of memory ends with its line, its outputs' temporaries gone
+  // with the unwinding, instead of an uncaught exception's abort.
+  try {
+    if (options.headless && !options.record_path.empty()) return frontend::record_video(options);
+    if (options.headless) return frontend::run_headless(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "lumotuuri: out of memory; nothing written\n");
+    return 1;
+  }
   return frontend::run_live(options);
 }

@@ -188,6 +188,39 @@ TEST(Wav, HeaderSamplesAndConvertedRate) {
   std::remove(path44.c_str());
 }
 
+uint64_t le64(const std::vector<uint8_t>& b, std::size_t at) {
+  return le32(b, at) | uint64_t(le32(b, at + 4)) << 32;
+}
+
+// The sizes of a plain WAV are 32 bits: the longest sound it holds is a
+// plain WAV, one sample more is RF64, whose ds64 chunk holds the sizes (the
+// 32-bit ones then all ones).  86,400 s at the chip's rate is RF64.
+TEST(Wav, Rf64WhereThe32BitSizesEnd) {
+  const uint64_t longest = audio::MaxPlainWavDataBytes / 2;
+  std::vector<uint8_t> plain = audio::wav_header(49716, longest);
+  ASSERT_EQ(plain.size(), 44u);
+  EXPECT_EQ(std::memcmp(plain.data(), "RIFF", 4), 0);
+  EXPECT_EQ(le32(plain, 4), 36 + 2 * longest);
+  EXPECT_EQ(le32(plain, 40), 2 * longest);
+
+  for (uint64_t samples : {longest + 1, uint64_t(86400) * 49716}) {
+    std::vector<uint8_t> h = audio::wav_header(49716, samples);
+    ASSERT_EQ(h.size(), 80u) << samples;
+    EXPECT_EQ(std::memcmp(h.data(), "RF64", 4), 0);
+    EXPECT_EQ(le32(h, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(std::memcmp(h.data() + 8, "WAVEds64", 8), 0);
+    EXPECT_EQ(le32(h, 16), 28u);
+    EXPECT_EQ(le64(h, 20), 72 + 2 * samples);  // RIFF's size: all after its own field
+    EXPECT_EQ(le64(h, 28), 2 * samples);       // the data's
+    EXPECT_EQ(le64(h, 36), samples);           // sample frames
+    EXPECT_EQ(le32(h, 44), 0u);                // no table
+    EXPECT_EQ(std::memcmp(h.data() + 48, "fmt ", 4), 0);
+    EXPECT_EQ(le32(h, 60), 49716u);
+    EXPECT_EQ(std::memcmp(h.data() + 72, "data", 4), 0);
+    EXPECT_EQ(le32(h, 76), 0xFFFFFFFFu);
+  }
+}
+
 // The DRO file decodes back to the writes that the chip received, each at
 // its millisecond; registers the chip does not have are left out.
 TEST(Dro, DecodesBackToTheWriteStream) {

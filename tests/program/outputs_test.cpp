@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -428,6 +429,56 @@ TEST(Export, NoRoomNamesTheFileAndTheReason) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(dir.names(), Names{}) << c.command;
   }
+}
+
+// The program run with args in folder to its end: its exit status (as
+// exit_status gives it) and its peak memory in KiB.
+int run_measured(const std::vector<std::string>& args, const std::string& folder, long& kib) {
+  pid_t pid = start(args, folder);
+  int status = 0;
+  rusage use{};
+  wait4(pid, &status, 0, &use);
+  kib = use.ru_maxrss;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// A tune played for long: its WAV is written as it plays, in memory that
+// does not grow with its length (a quarter of an hour took 160 MiB more
+// than a minute when the sound was kept whole), and a sound longer than a
+// plain WAV's 32-bit sizes hold is written as RF64, its sizes in its ds64
+// chunk.  (That one, 5,600 s at 384 kHz, is only begun: its reader takes
+// the header and leaves, which ends the run with SIGPIPE.)
+TEST(PlayTune, LongTunesAreWrittenAsTheyPlay) {
+  Folder dir;
+  ASSERT_EQ(run("$PROGRAM --export-tune=t.rad", dir.path()).status, 0);
+  std::string tune = "--play-tune=" + (dir / "t.rad");
+  long minute = 0, quarter = 0;
+  ASSERT_EQ(
+      run_measured({"--headless", tune, "--seconds=60", "--wav=/dev/null"}, dir.path(), minute), 0);
+  ASSERT_EQ(
+      run_measured({"--headless", tune, "--seconds=900", "--wav=/dev/null"}, dir.path(), quarter),
+      0);
+  EXPECT_LT(quarter - minute, 40 * 1024)
+      << minute << " KiB for a minute, " << quarter << " KiB for a quarter of an hour";
+
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  testrun::Result r =
+      run("{ head -c 80 fifo > header & } && timeout -s KILL 60 $PROGRAM --headless " + tune +
+              " --seconds=5600 --rate=384000 --wav=fifo; echo $? > status; wait",
+          dir.path());
+  EXPECT_EQ(contents(dir / "status"), std::to_string(128 + SIGPIPE) + "\n") << r.err;
+  std::string h = contents(dir / "header");
+  ASSERT_EQ(h.size(), 80u);
+  auto le64 = [&](std::size_t at) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | uint8_t(h[at + std::size_t(i)]);
+    return v;
+  };
+  EXPECT_EQ(h.substr(0, 4), "RF64");
+  EXPECT_EQ(h.substr(8, 8), "WAVEds64");
+  EXPECT_EQ(le64(28), uint64_t(5600) * 384000 * 2) << "the data's size";
+  EXPECT_EQ(le64(36), uint64_t(5600) * 384000) << "the samples";
+  EXPECT_EQ(h.substr(72, 4), "data");
 }
 
 // --play-tune opens without waiting and takes regular files only, saying

@@ -17,6 +17,7 @@
 #include "program/signals.h"
 #include "program/sound/clipping.h"
 #include "program/sound/recorder.h"
+#include "program/sound/wav.h"
 #include "program/tune_player/tune_player.h"
 
 namespace frontend {
@@ -162,14 +163,14 @@ class SoundFiles {
   // The line on the samples the volume clipped, if any.
   static void say_clipping(const Options& o, const audio::Recorder& recorder) {
     std::string line =
-        audio::clipping_report(o.volume, recorder.clipped(), recorder.samples().size());
+        audio::clipping_report(o.volume, recorder.clipped(), recorder.samples_made());
     if (!line.empty()) std::fprintf(stderr, "lumotuuri: %s\n", line.c_str());
   }
 
   // Writes the files of recorder's sound; false with the line said when the
   // WAV could not be made (or a signal stopped its conversion).
-  bool write(const Options& o, const audio::Recorder& recorder) {
-    if (!o.wav_path.empty()) {
+  bool write(const Options& o, const audio::Recorder& recorder, bool wav_written = false) {
+    if (!o.wav_path.empty() && !wav_written) {
       std::vector<uint8_t> file;
       std::string error;
       if (!recorder.wav_file(uint32_t(o.wav_rate), file, error, signalled)) {
@@ -189,6 +190,7 @@ class SoundFiles {
     all.push_back(&wav_);
     all.push_back(&dro_);
   }
+  files::Output& wav() { return wav_; }
 
  private:
   files::Output wav_, dro_;
@@ -203,7 +205,9 @@ int commit(std::vector<files::Output*>& all) {
 }
 
 // --play-tune with --headless: the tune player's run in virtual time, for
-// its sound; a tune played for its seconds is exactly that long.
+// its sound; a tune played for its seconds is exactly that long.  Its WAV
+// is written as it plays (WavStream: a tune may play for a day, and the
+// memory used does not grow with it).
 int play_tune_headless(const Options& o) {
   SoundFiles sound_files;
   std::string error;
@@ -219,9 +223,21 @@ int play_tune_headless(const Options& o) {
     if (k.frame == MenuKeys)
       for (uint8_t b : k.bytes) machine::press_key(b);
   std::unique_ptr<audio::Recorder> recorder;
+  audio::WavStream wav;
   if (sound_files.wanted(o)) {
     recorder = std::make_unique<audio::Recorder>();
     recorder->set_volume(o.volume);
+    if (!o.wav_path.empty()) {
+      uint32_t rate = o.wav_rate ? uint32_t(o.wav_rate) : opl2::SampleRate;
+      if (!wav.open(sound_files.wav(), opl2::SampleRate, rate,
+                    uint64_t(o.seconds) * opl2::SampleRate, uint64_t(o.seconds) * rate, error)) {
+        report("cannot write " + o.wav_path + ": " + error);
+        return 1;
+      }
+      recorder->send_samples_to([](void* w, const int16_t* s,
+                                   std::size_t n) { static_cast<audio::WavStream*>(w)->add(s, n); },
+                                &wav);
+    }
     recorder->attach();
   }
   tune_player_program(o.seconds);
@@ -233,7 +249,12 @@ int play_tune_headless(const Options& o) {
       recorder->finish();
     recorder->detach();
     SoundFiles::say_clipping(o, *recorder);
-    if (!sound_files.write(o, *recorder)) return signalled() ? signal_status() : 1;
+    if (!o.wav_path.empty() && !wav.finish(error, signalled)) {
+      if (signalled()) return signal_status();
+      report("cannot write " + o.wav_path + ": " + error);
+      return 1;
+    }
+    if (!sound_files.write(o, *recorder, true)) return signalled() ? signal_status() : 1;
   }
   if (signalled()) return signal_status();
   std::vector<files::Output*> all;

@@ -30,8 +30,12 @@ void Recorder::ready() {
 }
 
 void Recorder::keep(void* self, const int16_t* samples, std::size_t count) {
-  auto& kept = static_cast<Recorder*>(self)->samples_;
-  kept.insert(kept.end(), samples, samples + count);
+  auto* r = static_cast<Recorder*>(self);
+  r->made_ += count;
+  if (r->forward_)
+    r->forward_(r->forward_context_, samples, count);
+  else
+    r->samples_.insert(r->samples_.end(), samples, samples + count);
 }
 
 void Recorder::on_tick(uint32_t divisor) {

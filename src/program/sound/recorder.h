@@ -50,8 +50,16 @@ class Recorder {
   uint64_t clipped() const { return card_.clipped(); }
 
   // The sound so far at the chip's rate, through the card's output stage
-  // and the volume.
+  // and the volume (none kept while they are sent on).
   const std::vector<int16_t>& samples() const { return samples_; }
+  // Samples made so far, kept or sent on.
+  uint64_t samples_made() const { return made_; }
+  // Sends the samples as they are made to sink (null: keeps them again),
+  // for a sound too long to hold in memory.
+  void send_samples_to(SoundCard::Sink sink, void* context) {
+    forward_ = sink;
+    forward_context_ = context;
+  }
   // Ticks seen since attach.
   uint64_t ticks() const { return ticks_; }
 
@@ -79,6 +87,9 @@ class Recorder {
   SoundCard card_;
   DroLog dro_;
   std::vector<int16_t> samples_;
+  uint64_t made_ = 0;
+  SoundCard::Sink forward_ = nullptr;
+  void* forward_context_ = nullptr;
   uint64_t ticks_ = 0;
   uint64_t end_ms_ = 0;
   bool card_ready_ = false;
