@@ -54,7 +54,8 @@ const OptionHelp Options[] = {
    "starts",
    "A shot is a PNG picture, 720x400 unless --size says otherwise; its pixels are then 20:27 "
    "as wide as tall, and the PNG says so. A name with another extension is refused; a name "
-   "without one (a device, -) gets PNG."},
+   "without one (a device, -) gets PNG. Up to 4000 shots in one run, each to a file of its "
+   "own."},
   {0, "hashes", "FILE", File, nullptr,
    "one line per frame: FRAME MODE SHA256 of the 16 KiB of video memory in the picture of "
    "that frame", nullptr},
@@ -64,7 +65,8 @@ const OptionHelp Options[] = {
    "up, down, left, right, home, end, pgup, pgdn, ins, del, f1..f10", nullptr},
   {0, "wav", "FILE", File, "wav",
    "write the sound as a 16-bit mono WAV file",
-   "The same samples on every run and machine."},
+   "The same samples on every run and machine; RF64 (64-bit sizes) where they outgrow a WAV's "
+   "4 GiB."},
   {0, "rate", "N", Other, nullptr,
    "its sample rate (the chip's own 49716 Hz otherwise)",
    "From 8000 to 384000 Hz."},
@@ -75,8 +77,10 @@ const OptionHelp Options[] = {
    "FLAC) or .webm (VP9 and Opus)",
    "The show runs in virtual time and every video frame is the picture a monitor refreshing "
    "at that rate would show at that moment; the sound is the --wav samples converted to "
-   "48000 Hz. The .mkv holds every picture and sample unchanged. Without the ffmpeg program "
-   "it says so in one line and exits with status 2."},
+   "48000 Hz. The .mkv holds every picture and sample unchanged. A name without an extension "
+   "(-, a device) is Matroska; what is not a regular file gets the video as a stream. The "
+   "file is read back before it replaces anything. Without the ffmpeg program it says so in "
+   "one line and exits with status 2."},
   {0, "fps", "N", Other, nullptr,
    "its frame rate, 1 to 240 (60; 70 is the VGA text mode's 70.086 Hz)", nullptr},
   {0, "from", "FRAME", Other, nullptr,
@@ -84,7 +88,8 @@ const OptionHelp Options[] = {
   {0, "size", "WxH", Other, nullptr,
    "the picture size of --record (1440x1080) and --shot (720x400 otherwise): the picture at "
    "4:3, scaled sharply, centred in black where WxH is not 4:3",
-   "Even numbers from 16x16 to 7680x4320; 720x400 is the raw raster unscaled."},
+   "Even numbers from 16x16 to 7680x4320; 720x400 is the raw raster unscaled (not for a WebM, "
+   "which cannot state its 4:3)."},
   {0, "volume", "PERCENT", Other, nullptr,
    "the sound's volume, 0 to 200 (100: the chip's own level); clipping is reported at the "
    "end",

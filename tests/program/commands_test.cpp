@@ -163,7 +163,13 @@ class DosCheckout {
   std::string prefix() const {
     return "LOG='" + (dir_ / "log") + "' PATH='" + (dir_ / "bin") + ":'\"$PATH\" ";
   }
-  std::string script() const { return "'" + (dir_ / "scripts/play-dos.sh") + "'"; }
+  // (Appended, not `"'" + path`: gcc 12 at -O3 takes that operator+ for an
+  // overlapping copy, a false -Wrestrict.)
+  std::string script() const {
+    std::string s = "'";
+    s += dir_ / "scripts/play-dos.sh";
+    return s + "'";
+  }
   std::string log() const { return contents(dir_ / "log"); }
 
  private:
