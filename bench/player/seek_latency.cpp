@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     for (int s = 1; s < player::SceneCount; ++s) down[s].push_back(seek_ms({true, keys::ScanPgDn}));
     down[0].push_back(seek_ms({true, keys::ScanRight}));  // in the last scene, near the end
     seek_ms({true, keys::ScanLeft});
-    for (int s = player::SceneCount - 1; s >= 0; --s) up[s].push_back(seek_ms({true, keys::ScanPgUp}));
+    for (int s = player::SceneCount - 1; s >= 0; --s)
+      up[s].push_back(seek_ms({true, keys::ScanPgUp}));
   }
   auto line = [](const std::string& name, std::vector<double> t) {
     std::sort(t.begin(), t.end());
