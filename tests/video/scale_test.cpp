@@ -89,6 +89,59 @@ TEST(SharpScaler, OneColourStaysExact) {
   }
 }
 
+// Every output pixel's weights, along both axes, are none above 256 and
+// sum to 256, down to the smallest sizes (where many small overlaps once
+// rounded up past the largest weight and wrapped it below 0).
+TEST(SharpScaler, WeightsSumToOneAndNoneIsNegative) {
+  for (auto [w, h] : {std::pair{16, 16},
+                      {22, 16},
+                      {32, 24},
+                      {100, 75},
+                      {640, 480},
+                      {960, 720},
+                      {1440, 1080},
+                      {7680, 4320}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    video::SharpScaler s;
+    ASSERT_TRUE(s.set_size(w, h));
+    for (const video::SharpScaler::Axis& axis : {s.across(), s.down()}) {
+      int wrong = 0;
+      for (int i = 0; i < axis.size; ++i) {
+        const video::SharpScaler::Taps& t = axis.taps[i];
+        int sum = 0;
+        for (int k = 0; k < t.count; ++k) {
+          uint16_t weight = axis.weights[t.at + k];
+          wrong += weight > 256;
+          sum += weight;
+        }
+        wrong += sum != 256;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// The four bytes of a pixel are four channels, weighted alike: a fourth
+// byte of FFh everywhere stays FFh inside the picture at every size (each
+// way across: repeated, in pairs, and more than two pixels to one), with
+// the other three scaled as ever.
+TEST(SharpScaler, FourthByteIsAChannelToo) {
+  auto noise =
+      picture_of([](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; });
+  std::vector<uint32_t> opaque = noise;
+  for (uint32_t& p : opaque) p |= 0xFF000000u;
+  for (auto [w, h] : {std::pair{720, 400}, {1440, 1080}, {960, 720}, {320, 240}, {16, 16}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Scaled plain = scale(noise, w, h), full = scale(opaque, w, h);
+    video::PictureRect r = video::picture_rect(w, h);
+    int wrong = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x)
+        wrong += full.at(x, y) != (plain.at(x, y) | 0xFF000000u);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(SharpScaler, RawSizeIsACopy) {
   auto noise =
       picture_of([](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu; });

@@ -32,7 +32,8 @@ PictureRect picture_rect(int width, int height) {
 // output pixel's footprint and each source pixel's run are whole numbers,
 // so the overlaps are exact; each weight is its overlap in 1/256 of the
 // footprint, rounded, and the largest absorbs what the rounding lost or
-// added, so that the weights of every output pixel sum to exactly 256.
+// added (where that would take it below 0, the largest left gives a unit
+// at a time), so that the weights of every output pixel sum to exactly 256.
 void SharpScaler::make_taps(int source, int target, std::vector<Taps>& taps,
                             std::vector<uint16_t>& weights) {
   const int64_t m = (target + source - 1) / source;
@@ -53,7 +54,20 @@ void SharpScaler::make_taps(int source, int target, std::vector<Taps>& taps,
       sum += w;
       ++t.count;
     }
-    weights[size_t(largest)] = uint16_t(weights[size_t(largest)] + WeightOne - sum);
+    if (weights[size_t(largest)] + WeightOne - sum >= 0) {
+      weights[size_t(largest)] = uint16_t(weights[size_t(largest)] + WeightOne - sum);
+    } else {
+      // Many small overlaps (a picture far smaller than the raster) can
+      // round up by more than the largest weight: the excess is taken a
+      // unit at a time from the largest weight left, so that none goes
+      // below 0.
+      for (; sum > WeightOne; --sum) {
+        int most = t.at;
+        for (int k = t.at; k < t.at + t.count; ++k)
+          if (weights[size_t(k)] > weights[size_t(most)]) most = k;
+        --weights[size_t(most)];
+      }
+    }
     // Trailing taps that rounded to nothing are dropped (they would read
     // past the last source pixel at the far edge for nothing).
     while (t.count > 1 && weights[size_t(t.at + t.count - 1)] == 0) {
@@ -168,10 +182,10 @@ static void mix_rows(const uint8_t* __restrict a, const uint8_t* __restrict b, u
 // the whole row.  This is the arithmetic of the general case below,
 // channel by channel, and so the same bytes.
 //
-// Otherwise, per output pixel: red and blue are weighted together in one
-// word and green in another (with weights summing to 256 no channel's sum
-// reaches the next channel's bits), and a pixel of one tap (weight 256) is
-// its source pixel as it is.
+// Otherwise, per output pixel: bytes 0 and 2 are weighted together in one
+// word and bytes 1 and 3 in another (with weights summing to 256 no
+// channel's sum reaches the next channel's bits), and a pixel of one tap
+// (weight 256) is its source pixel as it is.
 void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) {
   if (repeat_only_) {
     for (int x = 0; x < rect_.width; ++x) out[x] = source_row[across_[size_t(x)].first];
@@ -185,10 +199,10 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) {
     for (; x < pair_whole_; ++x) {
       uint64_t both;
       std::memcpy(&both, source_row + pair_first_[x], sizeof both);
-      pair_a_[x] = uint32_t(both) & 0x00FFFFFFu;
-      pair_b_[x] = uint32_t(both >> 32) & 0x00FFFFFFu;
+      pair_a_[x] = uint32_t(both);
+      pair_b_[x] = uint32_t(both >> 32);
     }
-    for (; x < n; ++x) pair_a_[x] = pair_b_[x] = source_row[pair_first_[x]] & 0x00FFFFFFu;
+    for (; x < n; ++x) pair_a_[x] = pair_b_[x] = source_row[pair_first_[x]];
     mix_pairs(reinterpret_cast<const uint8_t*>(pair_a_.data()),
               reinterpret_cast<const uint8_t*>(pair_b_.data()), pair_weights_.data(),
               reinterpret_cast<uint8_t*>(out), n * 4);
@@ -198,16 +212,16 @@ void SharpScaler::scale_row(const uint32_t* source_row, uint32_t* out) {
     const Taps& t = across_[size_t(x)];
     const uint32_t* p = source_row + t.first;
     if (t.count == 1) {
-      out[x] = p[0] & 0x00FFFFFFu;  // what the sums below give for weight 256
+      out[x] = p[0];  // what the sums below give for weight 256
       continue;
     }
     const uint16_t* w = &across_weights_[size_t(t.at)];
-    uint32_t rb = 0x00800080u, g = 0x00008000u;  // one half, for rounding
+    uint32_t even = 0x00800080u, odd = 0x00800080u;  // one half each, for rounding
     for (int k = 0; k < t.count; ++k) {
-      rb += (p[k] & 0x00FF00FFu) * w[k];
-      g += (p[k] & 0x0000FF00u) * w[k];
+      even += (p[k] & 0x00FF00FFu) * w[k];
+      odd += (p[k] >> 8 & 0x00FF00FFu) * w[k];
     }
-    out[x] = ((rb >> 8) & 0x00FF00FFu) | ((g >> 8) & 0x0000FF00u);
+    out[x] = (even >> 8 & 0x00FF00FFu) | (odd & 0xFF00FF00u);
   }
 }
 

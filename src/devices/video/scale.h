@@ -18,8 +18,10 @@
 //
 // Arithmetic: per pixel and channel, weights in 1/256, first across (one
 // rounding), then down (a second rounding); every weight set sums to 256
-// exactly, so a region of one colour keeps that colour exactly.  The same
-// picture and size give the same bytes on every machine.
+// exactly, so a region of one colour keeps that colour exactly.  The four
+// bytes of a pixel are four channels, weighted alike, whatever they hold
+// (0x00RRGGBB stays 0x00RRGGBB; the page's R, G, B, 255 stays that).  The
+// same picture and size give the same bytes on every machine.
 #pragma once
 
 #include <cstddef>
@@ -58,8 +60,9 @@ class SharpScaler {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Scales a 720 x 400 picture (0x00RRGGBB) into out, width * height
-  // pixels, row by row.  The border around the picture is black.
+  // Scales a 720 x 400 picture (0x00RRGGBB, or any four channels) into
+  // out, width * height pixels, row by row.  The border around the picture
+  // is 0 (black, and transparent in a fourth channel).
   void scale(const uint32_t* picture, uint32_t* out);
 
   // The same as scale() for a picture that differs from the one this
