@@ -142,7 +142,7 @@ class LumoMachine {
   static frameOfTicks(ticks) { return ticks > 0 ? Math.floor((ticks - 1) / 4) : -1; }
 
   // Draws picture p into the 720 x 400 frame: { pixels, first, end }, the
-  // bytes B, G, R, 0 of each pixel (a view into the module's memory valid
+  // bytes R, G, B, 255 of each pixel (a view into the module's memory valid
   // until the next call) and the rows [first, end) that differ from the
   // picture drawn before (all of them for the first).
   render(p) {

@@ -164,8 +164,8 @@ const LumoScreen = (() => {
     ivec2 entry(int i) { return ivec2(i & ${TableWidth - 1}, i >> 10); }`;
 
   // Across: output column x of source row y, into an integer texture of the
-  // picture's width and 400 rows (row y is source row y).  The frame's
-  // bytes are B, G, R, 0; they stay in that order here.
+  // picture's width and 400 rows (row y is source row y), from the frame's
+  // bytes R, G, B, 255.
   const Across = `${Common}
     uniform usampler2D source;
     out uvec4 colour;
@@ -192,7 +192,7 @@ const LumoScreen = (() => {
       for (int k = 0; k < t.y; ++k)
         sum += texelFetch(across, ivec2(x, t.x + k), 0) * texelFetch(weights, entry(t.z + k), 0).r;
       uvec4 c = sum >> 8u;
-      colour = vec4(float(c.b), float(c.g), float(c.r), 255.0) / 255.0;
+      colour = vec4(c.rgb, 255u) / 255.0;
     }`;
 
   // Software rasterisers, by the names their WebGL contexts report.

@@ -38,7 +38,7 @@ browser::Picture live_picture;  // the live screen, copied for the page
 video::GentleFilter gentle;     // softened flashes, when asked for
 bool gentle_on = false;
 
-// The 720 x 400 pictures (0x00RRGGBB), two in turn: frames[shown] is the
+// The 720 x 400 pictures (R, G, B, 255 in memory), two in turn: frames[shown] is the
 // last one rendered, and the next is rendered into the other, so that the
 // rows that differ between the two are found without a copy.  drawn_* is
 // what frames[shown] was rendered from, for lumo_is_current.
@@ -77,6 +77,19 @@ void to_rgba(uint32_t* pixels, std::size_t count) {
 // The show's time at the start of chip sample s, in seconds, for the blink.
 double seconds_at(uint64_t s) { return double(s) / 49716.0; }
 
+// The border around the picture in `scaled` (which the scaler leaves 0)
+// as opaque black.
+void paint_letterbox() {
+  const video::PictureRect r = scaler.rect();
+  const int w = scaler.width(), h = scaler.height();
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = scaled.data() + std::size_t(y) * std::size_t(w);
+    bool inside = y >= r.y && y < r.y + r.height;
+    for (int x = 0; x < w; ++x)
+      if (!inside || x < r.x || x >= r.x + r.width) row[x] = 0xFF000000u;
+  }
+}
+
 // The rows [first, end) of frame a that differ from frame b.
 video::OutputRows differing_rows(const video::Frame& a, const video::Frame& b) {
   const std::size_t row_bytes = std::size_t(video::FrameWidth) * 4;
@@ -92,7 +105,9 @@ video::OutputRows differing_rows(const video::Frame& a, const video::Frame& b) {
 
 // Picture p into the next of the two frames, which becomes frames[shown]:
 // rendered, blinking text in the phase of the picture's time, through the
-// flash-softening filter when it is on.  source_rows are then the rows
+// flash-softening filter when it is on, as the bytes R, G, B, 255 (the
+// scaler weighs the four bytes alike, so what it makes of them is what a
+// canvas takes).  source_rows are then the rows
 // that differ from the frame before (all of them when there was none).
 void render_picture(const browser::Picture* p) {
   double seconds = seconds_at(p->sample);
@@ -100,6 +115,7 @@ void render_picture(const browser::Picture* p) {
   video::Frame& next = frames[1 - shown];
   video::render_screen(p->screen, blink, next);
   if (gentle_on) gentle.filter(next.pixels, video::FrameWidth * video::FrameHeight, seconds);
+  to_rgba(next.pixels, std::size_t(video::FrameWidth) * video::FrameHeight);
   source_rows =
       shown_valid ? differing_rows(next, frames[shown]) : video::OutputRows{0, video::FrameHeight};
   shown = 1 - shown;
@@ -203,8 +219,8 @@ LUMO_EXPORT(lumo_picture_sample) double lumo_picture_sample(const browser::Pictu
   return double(p->sample);
 }
 
-// Draws picture p into the 720 x 400 frame (0x00RRGGBB words, the bytes
-// B, G, R, 0 in memory) and returns its address; lumo_render_first to
+// Draws picture p into the 720 x 400 frame (the bytes R, G, B, 255 of each
+// pixel) and returns its address; lumo_render_first to
 // lumo_render_end are the rows that differ from the picture drawn before
 // (all of them for the first), the rows that a copy of the frame made
 // then needs anew.  The page's GPU path uploads them and scales on the GPU.
@@ -281,10 +297,8 @@ LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Pictu
   } else {
     scaler.scale(pixels, scaled.data());
     scaled_rows = {0, scaler.height()};
+    paint_letterbox();
   }
-  std::size_t width = std::size_t(scaler.width());
-  to_rgba(scaled.data() + std::size_t(scaled_rows.first) * width,
-          std::size_t(scaled_rows.end - scaled_rows.first) * width);
   scaled_holds_shown = true;
   return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
