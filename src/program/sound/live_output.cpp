@@ -44,6 +44,7 @@ uint64_t LiveOutput::clipped() {
 // Once hold returns, no callback is under way: none raises a tick after it.
 void LiveOutput::hold() {
   playing_ = false;
+  held_ = true;
 #ifdef LUMO_HAVE_SDL2
   if (device_) {
     SDL_LockAudioDevice(device_);
@@ -271,9 +272,10 @@ void LiveOutput::fill_device(float* out, std::size_t frames) {
     first_callback_ns_ = begin;
     frames_delivered_ = 0;
   }
+  // The first buffer played after a hold, however soon the play came (a
+  // callback may never have seen the hold on a loaded machine).
   bool playing = playing_.load();
-  if (playing && !was_playing_) play_start_ = frames_total_.load();
-  was_playing_ = playing;
+  if (playing && held_.exchange(false)) play_start_ = frames_total_.load();
   if (!playing) {
     for (std::size_t i = 0; i < frames; ++i) out[i] = 0;
   } else if (converting_) {

@@ -150,7 +150,7 @@ class LiveOutput {
   std::atomic<uint64_t> underruns_{0};
   std::atomic<uint64_t> frames_total_{0};
   std::atomic<uint64_t> play_start_{0};
-  bool was_playing_ = false;  // audio thread only
+  std::atomic<bool> held_{true};  // held since the last buffer played
   std::atomic<int64_t> last_callback_ns_{0};
   int64_t first_callback_ns_ = 0;  // audio thread only
   uint64_t frames_delivered_ = 0;  // audio thread only, since first_callback_ns_
