@@ -37,7 +37,7 @@ tests=(
   clang libclang-rt-14-dev                       # fuzzing
   clang-format                                   # the layout check of ./test.sh
   xvfb xauth tmux openbox                        # the frontends' tests (openbox: a desktop's frames)
-  libfreetype-dev fonts-dejavu-core              # ... which draw the terminal's cells
+  libfreetype-dev fonts-dejavu-core xterm        # ... which draw the terminal's cells; sixels
   ffmpeg                                         # --record's encoder, and its tests
   chromium                                       # the browser page's tests
   xdotool                                        # the DOS program's real-time tests

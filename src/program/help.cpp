@@ -39,9 +39,15 @@ const OptionHelp Options[] = {
   {0, "loop", nullptr, None, nullptr,
    "start the live show again after its end", nullptr},
   {0, "cga", "blocks|sextants", Words, "blocks|sextants",
-   "the terminal's CGA banners in quadrant blocks (every font has them; the default) or in "
-   "sextants (finer; chosen by itself in terminals known to draw them)",
+   "the terminal's CGA pictures in block elements and quadrants (every font has them; the "
+   "default) or with sextants too (finer; chosen by itself in terminals known to draw them)",
+   "Each cell takes the glyph and the two colours closest to the picture under it (libchafa). "
    "Sextants (U+1FB00 and on) are the default in kitty, foot and WezTerm."},
+  {0, "pixels", "cga|all|none", Words, "cga|all|none",
+   "where the terminal shows pixels (sixel or the kitty graphics protocol, as it answers at "
+   "the start): the CGA pictures as pixels (the default), every picture, or none",
+   "With all, every picture is drawn as the window draws it, into the terminal's pixels: "
+   "far more bytes than cells (see the README)."},
   {0, "headless", nullptr, None, nullptr,
    "run without a screen, in virtual time, as fast as the machine allows; the timer fires "
    "once a pass",

@@ -134,6 +134,20 @@ const OptionRule Rules[] = {
        }
        return true;
      }},
+    {"pixels", Takes::Value,
+     [](const std::string& v, Options& o, std::string& e) {
+       if (v == "cga")
+         o.pixels = TermPixels::Cga;
+       else if (v == "all")
+         o.pixels = TermPixels::All;
+       else if (v == "none")
+         o.pixels = TermPixels::None;
+       else {
+         e = "--pixels wants 'cga', 'all' or 'none', not '" + v + "'";
+         return false;
+       }
+       return true;
+     }},
     {"headless", Takes::Nothing,
      [](const std::string&, Options& o, std::string&) { return o.headless = true; }},
     {"window", Takes::Nothing,

@@ -52,6 +52,9 @@ struct ScriptedKey {
 // blocks, which every common monospace font has, or in the finer sextant
 // characters (U+1FB00 and on), which some terminals draw themselves.
 enum class CgaCells { Auto, Blocks, Sextants };
+// What the terminal draws as pixels where it shows them (sixel, kitty):
+// the CGA pictures (the default), every picture, or nothing.
+enum class TermPixels { Cga, All, None };
 
 struct Options {
   bool help = false;
@@ -85,6 +88,7 @@ struct Options {
   int start = NoFrame;            // --start: the frame the live show (or --record) begins at
   bool loop = false;              // --loop: the live show starts again after its end
   int audio_rate = 0;             // --audio-rate: the live sound device's rate; 0: 48000 Hz
+  TermPixels pixels = TermPixels::Cga;  // what the terminal draws as pixels, where it can
   std::vector<std::string> program_args;  // without the program's own name
 };
 

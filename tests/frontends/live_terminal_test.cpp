@@ -482,32 +482,6 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
 
 namespace {
 
-// The first frame of the longest run of identical mode 6 frames among those
-// with the most lit pixels: the opening's question, all its banner words
-// on the screen.  Its run's length in frames through `length`.
-int widest_still_banner(int& length) {
-  const std::vector<video::Screen>& f = reference::show_frames();
-  int best = -1, best_lit = 0;
-  length = 0;
-  for (int i = 0; i < int(f.size());) {
-    int j = i + 1;
-    while (j < int(f.size()) && f[std::size_t(j)].mode == f[std::size_t(i)].mode &&
-           std::memcmp(f[std::size_t(j)].memory, f[std::size_t(i)].memory, 16384) == 0)
-      ++j;
-    if (f[std::size_t(i)].mode == video::ModeCga6 && j - i >= 40) {
-      int lit = 0;
-      for (uint8_t b : f[std::size_t(i)].memory) lit += std::popcount(unsigned(b));
-      if (lit > best_lit) {
-        best_lit = lit;
-        best = i;
-        length = j - i;
-      }
-    }
-    i = j;
-  }
-  return best;
-}
-
 // The capture of an 80 x 25 pane drawn with DejaVu Sans Mono against the
 // renderer's picture of the frame, over the box of the banner words (and a
 // margin): both reduced to 160 x 100 in grey, their normalised correlation.
@@ -520,7 +494,7 @@ TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
   pane::PaneFont font;
   ASSERT_TRUE(font.open(FontPath, 20)) << FontPath << " (fonts-dejavu-core)";
   int length = 0;
-  int first = widest_still_banner(length);
+  int first = reference::widest_still_banner(length);
   ASSERT_GE(first, 0) << "no still banner in the opening";
   int frame = first + length / 2;
   auto expected = std::make_unique<video::Frame>();

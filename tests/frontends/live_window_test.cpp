@@ -22,6 +22,7 @@
 
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
+#include "pane_picture.h"
 #include "player/player.h"
 #include "program/files/image_io.h"
 #include "reference_show.h"
@@ -837,6 +838,98 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << "q ends the show";
   if (WIFEXITED(wait_status)) show.pid = -1;
   XCloseDisplay(x);
+}
+
+}  // namespace
+
+namespace {
+
+bool have_xterm() { return std::system("command -v xterm > /dev/null 2>&1") == 0; }
+
+// In a terminal that answers that it shows sixels (xterm as a VT340, 80 x
+// 25 cells in DejaVu Sans Mono, no inner border), the opening's CGA
+// pictures are drawn as pixels: over the box of the banner words, the
+// terminal's picture and the renderer's agree almost exactly (correlation
+// at 160 x 100 in grey, as for the cells in tmux, where libchafa's glyphs
+// reach 0.87).
+TEST(LiveXterm, TheOpeningAsPixelsWhereTheTerminalShowsSixels) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!have_xterm()) GTEST_SKIP() << "xterm is not installed";
+  int length = 0;
+  int first = reference::widest_still_banner(length);
+  ASSERT_GE(first, 0) << "no still banner in the opening";
+  int frame = first + length / 2;
+  auto expected = std::make_unique<video::Frame>();
+  video::render_screen(reference::show_frames()[std::size_t(frame)], true, *expected);
+
+  Child xvfb, term;
+  int number = start_xvfb(xvfb, 1280, 1024);
+  ASSERT_GE(number, 0) << "Xvfb did not start";
+  std::string display = display_name(number);
+  auto start = Clock::now();
+  term.pid = fork();
+  if (term.pid == 0) {
+    window_environment(display);
+    execlp("xterm", "xterm", "-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+           "XTerm*numColorRegisters: 256", "-geometry", "80x25+0+0", "-b", "0", "-fa",
+           "DejaVu Sans Mono", "-fs", "12", "-e", "env", "COLORTERM=truecolor", LUMO_PROGRAM,
+           "--terminal", "n", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(frame)));
+  Display* x = XOpenDisplay(display.c_str());
+  ASSERT_NE(x, nullptr);
+  Window w = first_window(x);
+  ASSERT_NE(w, 0u) << "no xterm";
+  XWindowAttributes a{};
+  XGetWindowAttributes(x, w, &a);
+  XImage* image = XGetImage(x, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  std::vector<uint32_t> shown_all(std::size_t(a.width) * std::size_t(a.height));
+  for (int py = 0; py < a.height; ++py)
+    for (int px = 0; px < a.width; ++px)
+      shown_all[std::size_t(py * a.width + px)] = uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
+  XDestroyImage(image);
+  XCloseDisplay(x);
+
+  // The words' box in the picture, with a margin, and the same box of the
+  // picture's 4:3 area of cells (64 x 24 from column 8: a row short of the
+  // bottom, where a picture would scroll the terminal).
+  int x0 = video::FrameWidth, y0 = video::FrameHeight, x1 = 0, y1 = 0;
+  for (int py = 0; py < video::FrameHeight; ++py)
+    for (int px = 0; px < video::FrameWidth; ++px)
+      if (expected->pixels[py * video::FrameWidth + px] != 0) {
+        x0 = std::min(x0, px);
+        y0 = std::min(y0, py);
+        x1 = std::max(x1, px + 1);
+        y1 = std::max(y1, py + 1);
+      }
+  ASSERT_LT(x0, x1);
+  constexpr int Margin = 16;
+  x0 = std::max(0, x0 - Margin);
+  y0 = std::max(0, y0 - Margin);
+  x1 = std::min(video::FrameWidth, x1 + Margin);
+  y1 = std::min(video::FrameHeight, y1 + Margin);
+  double cell_w = a.width / 80.0, cell_h = a.height / 25.0;
+  int left = int(8 * cell_w), width = int(64 * cell_w), height = int(24 * cell_h);
+  int px0 = left + x0 * width / video::FrameWidth, px1 = left + x1 * width / video::FrameWidth;
+  int py0 = y0 * height / video::FrameHeight, py1 = y1 * height / video::FrameHeight;
+  auto crop = [](const uint32_t* pixels, int stride, int l, int t, int r, int b) {
+    std::vector<uint32_t> part;
+    for (int py = t; py < b; ++py)
+      part.insert(part.end(), pixels + py * stride + l, pixels + py * stride + r);
+    return part;
+  };
+  std::vector<uint32_t> words = crop(expected->pixels, video::FrameWidth, x0, y0, x1, y1);
+  std::vector<uint32_t> shown = crop(shown_all.data(), a.width, px0, py0, px1, py1);
+  double r = pane::correlation(pane::grey_cells(shown.data(), px1 - px0, py1 - py0, 160, 100),
+                               pane::grey_cells(words.data(), x1 - x0, y1 - y0, 160, 100));
+  std::string error, out = ::testing::TempDir() + "opening_xterm.png";
+  EXPECT_TRUE(video::write_png(out, shown_all.data(), a.width, a.height, error)) << error;
+  std::printf("xterm %dx%d, frame %d: correlation %.3f (%s)\n", a.width, a.height, frame, r,
+              out.c_str());
+  EXPECT_GE(r, 0.95) << "frame " << frame;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // commands run through the shell.
 #include "reference_show.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +64,29 @@ int first_still_run(int length) {
       return start;
   }
   return -1;
+}
+
+int widest_still_banner(int& length) {
+  const std::vector<video::Screen>& f = reference::show_frames();
+  int best = -1, best_lit = 0;
+  length = 0;
+  for (int i = 0; i < int(f.size());) {
+    int j = i + 1;
+    while (j < int(f.size()) && f[std::size_t(j)].mode == f[std::size_t(i)].mode &&
+           std::memcmp(f[std::size_t(j)].memory, f[std::size_t(i)].memory, 16384) == 0)
+      ++j;
+    if (f[std::size_t(i)].mode == video::ModeCga6 && j - i >= 40) {
+      int lit = 0;
+      for (uint8_t b : f[std::size_t(i)].memory) lit += std::popcount(unsigned(b));
+      if (lit > best_lit) {
+        best_lit = lit;
+        best = i;
+        length = j - i;
+      }
+    }
+    i = j;
+  }
+  return best;
 }
 
 double frame_seconds(int frame) { return frame * 4 * 16384.0 / pc::PitClockHz; }

@@ -27,6 +27,12 @@ const std::vector<video::Screen>& show_frames();
 // such a run, where a second of timing error changes nothing.
 int first_still_run(int length);
 
+// The first frame of the longest run (at least 40 frames) of identical
+// mode 6 frames among those with the most lit pixels: the opening's
+// question, all its banner words on the screen; -1 if none.  The run's
+// length in frames through `length`.
+int widest_still_banner(int& length);
+
 // Seconds from the timer's start to frame f (four ticks at divisor 4000h).
 double frame_seconds(int frame);
 

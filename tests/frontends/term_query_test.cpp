@@ -31,6 +31,35 @@ TEST(TermQuery, SynchronizedOutputAndTheEndOfTheAnswers) {
   }
 }
 
+// Pixels: the kitty protocol's answer, sixels among the device
+// attributes, the cell's size.
+TEST(TermQuery, PixelsAndTheCellsSize) {
+  struct Answer {
+    const char* answer;
+    bool kitty, sixel;
+    int cell_width, cell_height;  // 0: none given
+  } const answers[] = {
+      {"\x1b[?62;22c", false, false, 0, 0},                                 // no pixels
+      {"\x1b[?63;1;2;4;6;9;15;22c", false, true, 0, 0},                     // xterm -ti vt340
+      {"\x1b[?64;4c", false, true, 0, 0},                                   // 4 last
+      {"\x1b[?4;62c", false, true, 0, 0},                                   // 4 first
+      {"\x1b[?62;14;22c", false, false, 0, 0},                              // 14 is not 4
+      {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c", true, false, 10, 20},  // kitty
+      {"\x1b_Gi=31;ENOENT:no\x1b\\\x1b[?62c", false, false, 0, 0},          // refused
+      {"\x1b[6;0;0t\x1b[?62;4c", false, true, 0, 0},                        // no real size
+      {"\x1b[6;17;8t\x1b[?1;2c", false, false, 8, 17},
+  };
+  for (const Answer& c : answers) {
+    std::string a = c.answer;
+    EXPECT_EQ(frontend::kitty_graphics_known(a), c.kitty) << testing::PrintToString(a);
+    EXPECT_EQ(frontend::sixel_known(a), c.sixel) << testing::PrintToString(a);
+    int w = 0, h = 0;
+    EXPECT_EQ(frontend::cell_pixels(a, w, h), c.cell_width > 0) << testing::PrintToString(a);
+    EXPECT_EQ(w, c.cell_width) << testing::PrintToString(a);
+    EXPECT_EQ(h, c.cell_height) << testing::PrintToString(a);
+  }
+}
+
 TEST(TermQuery, TerminalsToDrawInAndTerminalsThatDrawSextants) {
   struct Case {
     const char* term;

@@ -217,20 +217,20 @@ void TermPainter::compose_text(const video::Screen& s, bool blink_visible) {
   }
 }
 
-// The largest 4:3 rectangle of cells, centred.
-TermPainter::Area TermPainter::picture_area() const {
+// The largest 4:3 rectangle of cells in the top `rows` rows, centred.
+TermPainter::Area TermPainter::picture_area(int rows) const {
   Area a;
-  a.rows = std::min(rows_, columns_ * AspectHeight / (AspectWidth * CellTallness));
+  a.rows = std::min(rows, columns_ * AspectHeight / (AspectWidth * CellTallness));
   a.columns = std::min(columns_, a.rows * AspectWidth * CellTallness / AspectHeight);
   a.left = (columns_ - a.columns) / 2;
-  a.top = (rows_ - a.rows) / 2;
+  a.top = (rows - a.rows) / 2;
   return a;
 }
 
 // The CGA modes: the picture's own pixels (320 or 640 x 200) to libchafa,
 // which stretches them over the area.
 void TermPainter::compose_cga(const video::Screen& s) {
-  Area a = picture_area();
+  Area a = picture_area(rows_);
   if (a.columns <= 0 || a.rows <= 0) return;
   bool six = s.mode == video::ModeCga6;
   int width = six ? Mode6Width : Mode4Width;
@@ -253,16 +253,18 @@ void TermPainter::compose_cga(const video::Screen& s) {
 
 // Pixels: the picture as the window draws it, scaled sharply into the
 // area's pixels (at most MostImageWidth x MostImageHeight); the cells under
-// it stay blank.
+// it stay blank.  The area ends a row above the bottom: a picture that
+// reaches the last row scrolls the terminal.
 void TermPainter::compose_pixels(const video::Screen& s, bool blink_visible) {
+  int rows = std::max(1, rows_ - 1);
   Area a;
   if (whole_show_) {
     a.columns = std::min(columns_, MostImageWidth / cell_width_);
-    a.rows = std::min(rows_, MostImageHeight / cell_height_);
+    a.rows = std::min(rows, MostImageHeight / cell_height_);
     a.left = (columns_ - a.columns) / 2;
-    a.top = (rows_ - a.rows) / 2;
+    a.top = (rows - a.rows) / 2;
   } else {
-    a = picture_area();
+    a = picture_area(rows);
   }
   int width = a.columns * cell_width_, height = a.rows * cell_height_;
   if (width <= 0 || height <= 0) return;

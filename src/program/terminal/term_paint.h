@@ -43,7 +43,9 @@
 // adapter is set.  The CGA modes: the picture at 4:3 in the largest area
 // that fits (terminal cells taken as twice as tall as wide), each cell the
 // glyph and two colours that libchafa finds closest to the picture under
-// it; where the terminal shows pixels, that area as the picture itself.
+// it; where the terminal shows pixels, that area as the picture itself, one
+// row short of the bottom (a picture that reaches the last row makes the
+// terminal scroll, and so does the next row of text it would move to).
 // With whole_show every picture is drawn as the window draws it, into the
 // largest 4:3 area of the terminal's pixels.  The rest of the terminal is
 // black.
@@ -108,7 +110,7 @@ class TermPainter {
   struct Area {
     int left = 0, top = 0, columns = 0, rows = 0;
   };
-  Area picture_area() const;
+  Area picture_area(int rows) const;
   void compose_text(const video::Screen& screen, bool blink_visible);
   void compose_cga(const video::Screen& screen);
   void compose_pixels(const video::Screen& screen, bool blink_visible);

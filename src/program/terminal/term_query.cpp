@@ -1,6 +1,8 @@
 // term_query.cpp - the terminal's answers to the start-up queries.
 #include "program/terminal/term_query.h"
 
+#include <cstdio>
+
 namespace frontend {
 
 bool device_attributes_seen(const std::string& answer) {
@@ -19,6 +21,34 @@ bool synchronized_output_known(const std::string& answer) {
   std::size_t n = at + report.size();
   if (n + 2 >= answer.size() || answer.compare(n + 1, 2, "$y") != 0) return false;
   return answer[n] == '1' || answer[n] == '2' || answer[n] == '3';
+}
+
+bool kitty_graphics_known(const std::string& answer) {
+  return answer.find("\x1b_Gi=31;OK\x1b\\") != std::string::npos;
+}
+
+// The parameters of the device attributes answer ESC [ ? p ; p ... c.
+bool sixel_known(const std::string& answer) {
+  for (std::size_t at = answer.find("\x1b[?"); at != std::string::npos;
+       at = answer.find("\x1b[?", at + 1)) {
+    std::size_t end = answer.find_first_not_of("0123456789;", at + 3);
+    if (end == std::string::npos || answer[end] != 'c') continue;
+    std::string list = ";" + answer.substr(at + 3, end - at - 3) + ";";
+    return list.find(";4;") != std::string::npos;
+  }
+  return false;
+}
+
+bool cell_pixels(const std::string& answer, int& width, int& height) {
+  std::size_t at = answer.find("\x1b[6;");
+  if (at == std::string::npos) return false;
+  int h = 0, w = 0;
+  char t = 0;
+  if (std::sscanf(answer.c_str() + at + 4, "%d;%d%c", &h, &w, &t) != 3 || t != 't') return false;
+  if (w <= 0 || h <= 0 || w > 1000 || h > 1000) return false;
+  width = w;
+  height = h;
+  return true;
 }
 
 bool terminal_can_draw(const char* term) {

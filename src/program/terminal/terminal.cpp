@@ -146,11 +146,21 @@ void leave_terminal() {
   modes_saved = false;
 }
 
-// Asks whether the terminal knows synchronized output (DEC mode 2026): a
-// mode report request, then a device attributes request that every
-// terminal answers, so the wait ends as soon as the second answer is in.
-bool query_synchronized_output() {
-  write_all(std::string("\x1b[?2026$p\x1b[c"));
+// What the terminal answers at the start: synchronized output (DEC mode
+// 2026), pixels (the kitty graphics protocol, or sixels among the device
+// attributes) and the size of a cell in pixels (asked for, or else from the
+// terminal's size in pixels where the kernel knows it).
+struct Abilities {
+  bool synchronized = false;
+  PixelKind pixels = PixelKind::None;
+  int cell_width = 0, cell_height = 0;
+};
+
+// The queries of term_query.h, then a device attributes request that every
+// terminal answers, so the wait ends as soon as that answer is in (or
+// after QueryWaitMs).
+Abilities query_terminal(int columns, int rows) {
+  write_all(std::string("\x1b[?2026$p\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c"));
   std::string answer;
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QueryWaitMs);
   for (;;) {
@@ -166,7 +176,20 @@ bool query_synchronized_output() {
     answer.append(buf, std::size_t(n));
     if (device_attributes_seen(answer)) break;
   }
-  return synchronized_output_known(answer);
+  Abilities a;
+  a.synchronized = synchronized_output_known(answer);
+  a.pixels = kitty_graphics_known(answer) ? PixelKind::Kitty
+             : sixel_known(answer)        ? PixelKind::Sixel
+                                          : PixelKind::None;
+  if (!cell_pixels(answer, a.cell_width, a.cell_height)) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      a.cell_width = ws.ws_xpixel / std::max(columns, 1);
+      a.cell_height = ws.ws_ypixel / std::max(rows, 1);
+    }
+  }
+  if (a.cell_width <= 0 || a.cell_height <= 0) a.pixels = PixelKind::None;  // no size to draw at
+  return a;
 }
 
 void install_signals() {
@@ -265,10 +288,18 @@ int run_terminal(const Options& options) {
   session_start(options, wake);
   install_signals();
   enter_terminal();
-  bool synchronized = query_synchronized_output();
+  Abilities abilities = query_terminal(columns, rows);
+  bool synchronized = abilities.synchronized;
   ColourDepth depth = colour_depth();
   TermPainter painter;
+  // Pixels where the terminal answered that it shows them, unless not asked for.
+  auto set_pixels = [&] {
+    PixelKind kind = options.pixels == TermPixels::None ? PixelKind::None : abilities.pixels;
+    painter.set_pixels(kind, abilities.cell_width, abilities.cell_height,
+                       options.pixels == TermPixels::All);
+  };
   painter.configure(columns, rows, depth, synchronized);
+  set_pixels();
   bool sextants =
       options.cga == CgaCells::Sextants ||
       (options.cga == CgaCells::Auto && terminal_draws_sextants(term, std::getenv("TERM_PROGRAM")));
@@ -347,6 +378,7 @@ int run_terminal(const Options& options) {
     if (resized.exchange(false)) {
       if (terminal_size(columns, rows)) {
         painter.configure(columns, rows, depth, synchronized);
+        set_pixels();
       }
       write_all(std::string("\x1b[0m\x1b[2J"));
       too_small = columns < TextColumns || rows < LeastRows;
