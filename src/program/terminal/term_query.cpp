@@ -33,8 +33,17 @@ bool sixel_known(const std::string& answer) {
        at = answer.find("\x1b[?", at + 1)) {
     std::size_t end = answer.find_first_not_of("0123456789;", at + 3);
     if (end == std::string::npos || answer[end] != 'c') continue;
-    std::string list = ";" + answer.substr(at + 3, end - at - 3) + ";";
-    return list.find(";4;") != std::string::npos;
+    // The numbers between ESC [ ? and c, one by one.
+    int value = 0;
+    for (std::size_t i = at + 3; i <= end; ++i) {
+      if (answer[i] >= '0' && answer[i] <= '9') {
+        value = value * 10 + (answer[i] - '0');
+        continue;
+      }
+      if (value == 4) return true;
+      value = 0;
+    }
+    return false;
   }
   return false;
 }
