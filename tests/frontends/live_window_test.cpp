@@ -498,8 +498,11 @@ double window_luminance(Display* x, Window w) {
 // display gives it, each second of it counted from its own start.
 // Without the filter the flash flips many times a second; with it, no
 // second holds more than three.
+int ignore_gone_window(Display*, XErrorEvent*) { return 0; }
+
 TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
   if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  XSetErrorHandler(ignore_gone_window);     // a window read as it goes is read again
   constexpr double From = 26.0, To = 36.0;  // seconds after the start, around the flash
   struct Run {
     Child xvfb, show;
@@ -529,14 +532,15 @@ TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
       Run& r = runs[gentle];
       Display* x = XOpenDisplay(r.display.c_str());
       if (!x) return;
-      Window w = 0;
-      while (seconds() < From) {
-        if (!w) w = first_window(x);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(From));
+      // The show's window as it is now (one made anew replaces the first).
+      Window w = first_window(x);
       while (seconds() < To) {
         double y = w ? window_luminance(x, w) : -1;
-        if (y >= 0) r.samples.push_back({y, seconds()});
+        if (y >= 0)
+          r.samples.push_back({y, seconds()});
+        else
+          w = first_window(x);
       }
       XCloseDisplay(x);
     });
