@@ -84,10 +84,10 @@ struct Options {
       audio_device;      // live: the audio device by name; "list" lists them; empty: the default
   bool verbose = false;  // -v: a line on the live sound device at start
   bool gentle = false;   // each full-screen flash softened as it is shown (live, --record)
-  CgaCells cga = CgaCells::Auto;  // the terminal's CGA banners; Auto: by the terminal
-  int start = NoFrame;            // --start: the frame the live show (or --record) begins at
-  bool loop = false;              // --loop: the live show starts again after its end
-  int audio_rate = 0;             // --audio-rate: the live sound device's rate; 0: 48000 Hz
+  CgaCells cga = CgaCells::Auto;        // the terminal's CGA banners; Auto: by the terminal
+  int start = NoFrame;                  // --start: the frame the live show (or --record) begins at
+  bool loop = false;                    // --loop: the live show starts again after its end
+  int audio_rate = 0;                   // --audio-rate: the live sound device's rate; 0: 48000 Hz
   TermPixels pixels = TermPixels::Cga;  // what the terminal draws as pixels, where it can
   std::vector<std::string> program_args;  // without the program's own name
 };
