@@ -272,13 +272,26 @@ TEST(LiveWindow, ForcedOnADisplayNoServerAnswersIsOneLineAndStatus2) {
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
-// The first top-level window on the display other than the root, or 0.
+// X errors while first_window looks: about a window that went meanwhile.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+// The topmost shown top-level window on the display, or 0.  A window not
+// (yet) shown is passed over: SDL may make one, and unmake it, before the
+// one it shows (its renderers' needs).
 Window first_window(Display* x) {
   Window root_return, parent, *children = nullptr;
   unsigned int n = 0;
   Window found = 0;
-  if (XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &n) && n > 0)
-    found = children[n - 1];
+  XSync(x, False);
+  auto before = XSetErrorHandler(ignore_x_errors);
+  if (XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &n))
+    for (unsigned int i = n; i-- > 0 && !found;) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
+        found = children[i];
+    }
+  XSync(x, False);
+  XSetErrorHandler(before);
   if (children) XFree(children);
   return found;
 }

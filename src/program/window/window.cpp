@@ -169,15 +169,18 @@ void set_icon(SDL_Window* w) {
 }
 
 // The window is made hidden at the size that fits without a frame, given
-// its renderer, shown, and then, its frame known, fitted again.
+// its renderer, shown, and then, its frame known, fitted again.  It is made
+// for OpenGL at once: SDL makes a window anew for an OpenGL renderer
+// otherwise, and one window from the start is one window for everyone who
+// looks for it.
 bool open_video(Video& v, const std::string& title) {
   SDL_Rect usable{0, 0, 1440, 1080};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   int width, height;
   start_size(usable.w, usable.h, width, height);
-  v.window =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  v.window = SDL_CreateWindow(
+      title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!v.window) return false;
   v.renderer =
       SDL_CreateRenderer(v.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -199,7 +202,6 @@ bool open_video(Video& v, const std::string& title) {
                                 video::FrameWidth, video::FrameHeight);
   if (!v.picture) return false;
   SDL_SetTextureScaleMode(v.picture, SDL_ScaleModeNearest);
-  // Shown only now: a renderer of OpenGL may have made the window anew.
   set_icon(v.window);
   SDL_ShowWindow(v.window);
   SDL_PumpEvents();
