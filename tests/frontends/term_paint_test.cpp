@@ -418,3 +418,62 @@ TEST(TermPainter, Mode4CellsTakeThePicturesColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the terminal shows pixels, a CGA screen goes out as one picture
+// (sixel: DCS ... q; kitty: APC G) at the top left of its area, a row
+// short of the bottom, and only when it changes; a text page after it
+// takes the picture away (kitty deletes it; sixels are cleared with the
+// screen) and is written whole.
+// The bytes without the pictures' strings (DCS and APC, to ST) and screen
+// clears, for the model terminal.
+std::string without_pictures(std::string s) {
+  for (const char* start : {"\x1bP", "\x1b_"})
+    for (std::size_t at; (at = s.find(start)) != std::string::npos;)
+      s.erase(at, s.find("\x1b\\", at) + 2 - at);
+  for (std::size_t at; (at = s.find("\x1b[2J")) != std::string::npos;) s.erase(at, 4);
+  return s;
+}
+
+TEST(TermPainter, CgaPicturesAsPixelsWhereTheTerminalShowsThem) {
+  auto banner = cga_screen(video::ModeCga6, [](int x, int y) { return x / 64 % 2 && y > 40; });
+  auto page = random_text_screen(7);
+  struct Case {
+    frontend::PixelKind kind;
+    const char* begins;  // the picture's sequence
+    const char* goes;    // what takes it away
+  } cases[] = {{frontend::PixelKind::Sixel, "\x1bP", "\x1b[2J"},
+               {frontend::PixelKind::Kitty, "\x1b_G", "\x1b_Ga=d\x1b\\"}};
+  for (const Case& c : cases) {
+    TermPainter p;
+    p.configure(80, 25, ColourDepth::True, false);
+    p.set_pixels(c.kind, 10, 20, false);
+    std::string out;
+    p.paint(*banner, true, out);
+    // The area: 64 x 24 cells from column 8 (row 1, column 9 on the wire).
+    std::size_t at = out.find("\x1b[1;9H");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.compare(at + 6, std::strlen(c.begins), c.begins), 0);
+    std::string again;
+    p.paint(*banner, true, again);
+    EXPECT_EQ(again, "") << "the same picture is not sent again";
+    std::string text;
+    p.paint(*page, true, text);
+    EXPECT_NE(text.find(c.goes), std::string::npos);
+    EXPECT_EQ(text.find(c.begins == std::string("\x1bP") ? "\x1bP" : "\x1b_Ga=T"),
+              std::string::npos);
+    ModelTerminal t(80, 25);
+    t.play(without_pictures(out + text));
+    expect_shows_page(t, *page, 0, 0, ColourDepth::True);
+  }
+  // Without pixels the same screen is cells.
+  TermPainter cells;
+  cells.configure(80, 25, ColourDepth::True, false);
+  std::string out;
+  cells.paint(*banner, true, out);
+  EXPECT_EQ(out.find("\x1bP"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b_G"), std::string::npos);
+}
+
+}  // namespace
