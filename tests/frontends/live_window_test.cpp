@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,12 +52,19 @@ struct Child {
 };
 
 // Starts Xvfb on a free display (of the size given, ScreenWidth x
-// ScreenHeight otherwise); its number, or -1.
+// ScreenHeight otherwise); its number, or -1.  The server ends with the
+// test's process, and holds none of its output: a test that dies leaves no
+// server behind that keeps ctest waiting for the end of its output.
 int start_xvfb(Child& xvfb, int width = ScreenWidth, int height = ScreenHeight) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
+  pid_t test = getpid();
   xvfb.pid = fork();
   if (xvfb.pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test) _exit(127);  // the test died before this line
+    int null = open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) dup2(null, fd);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -805,18 +814,16 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
     _exit(127);
   }
   Display* x = nullptr;
-  auto until = Clock::now() + std::chrono::seconds(30);
+  auto until = Clock::now() + std::chrono::seconds(60);
   while (!x && Clock::now() < until) {
     x = XOpenDisplay(display.c_str());
     if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_NE(x, nullptr);
-  Window w = 0;
-  while (!w && Clock::now() < until) {
-    w = first_window(x);
-    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(w, 0u) << "no window";
+  // SDL may make a window and drop it for the one it shows: a key sent to
+  // the dropped one is an error to be ignored, and the window is looked for
+  // again before the keys are sent.
+  XSetErrorHandler(ignore_x_errors);
 
   // The scene after the opening, paused, with its status line.
   player::StatusLine status;
@@ -828,13 +835,28 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
   player::status_row(status, 80, cells);
   video::draw_text_row(cells, 24, *expected);
 
-  // The show runs once the console's picture has gone (the opening's mode
-  // set clears it); then Space and PgDn, until the picture is there.
-  uint64_t console = screen_hash(x);
-  while (screen_hash(x) == console && Clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  type_key(x, w, XK_space);
-  type_key(x, w, XK_Next);
+  // Space pauses once the show's timer runs (before, the start-up takes it
+  // and ignores it): again until the status line's blue shows on the
+  // bottom row (the opening's first seconds are black there).  Then PgDn.
+  auto status_shown = [&] {
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
+    if (!image) return false;
+    Mean m = mean(0, ScreenHeight * 24 / 25, ScreenWidth, ScreenHeight,
+                  [&](int px, int py) { return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF; });
+    XDestroyImage(image);
+    return m.b > 100 && m.r < 80;
+  };
+  bool paused = false;
+  while (!paused && Clock::now() < until) {
+    Window w = first_window(x);
+    if (w) type_key(x, w, XK_space);
+    auto wait = Clock::now() + std::chrono::milliseconds(1500);
+    while (!(paused = status_shown()) && Clock::now() < wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  ASSERT_TRUE(paused) << "the status line never came";
+  type_key(x, first_window(x), XK_Next);
   int off = -1;
   double worst = 0;
   while (off != 0 && Clock::now() < until) {
@@ -848,7 +870,7 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
   EXPECT_EQ(off, 0) << "cells whose colour differs from frame " << status.frame
                     << " with the status line; the worst by " << worst;
 
-  type_key(x, w, XK_q);
+  type_key(x, first_window(x), XK_q);
   int wait_status = 0;
   while (Clock::now() < until && waitpid(show.pid, &wait_status, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
