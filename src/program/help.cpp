@@ -47,7 +47,7 @@ const OptionHelp Options[] = {
    "where the terminal shows pixels (sixel or the kitty graphics protocol, as it answers at "
    "the start): the CGA pictures as pixels (the default), every picture, or none",
    "With all, every picture is drawn as the window draws it, into the terminal's pixels: "
-   "far more bytes than cells (see the README)."},
+   "far more bytes than cells, so it is not the default."},
   {0, "headless", nullptr, None, nullptr,
    "run without a screen, in virtual time, as fast as the machine allows; the timer fires "
    "once a pass",

@@ -6,6 +6,11 @@
 //       each "@NAME@" replaced by its VALUE, and the lines "@OPTIONS@" and
 //       "@KEYS@" by the OPTIONS and KEYS sections in roff
 //   manual completion OUT                    the bash completion script
+//   manual readme FILE                       FILE (the README) with its key
+//       and option tables, between "<!-- keys -->" and "<!-- /keys -->" and
+//       between "<!-- options -->" and "<!-- /options -->", made anew
+//   manual readme-check FILE                 status 1 (and one line) when
+//       FILE's tables are not those that `manual readme` would write
 //
 // A marker without a value, or a value never used, is an error (status 1,
 // one line on standard error, nothing written).  Run by the build
@@ -253,9 +258,74 @@ int fail(const std::string& why) {
   return 1;
 }
 
+// A table cell's text in Markdown: the bars that would end the cell
+// escaped.
+std::string markdown_cell(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '|') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The README's tables, in Markdown.
+std::string keys_table() {
+  std::string out = "| where | keys | what they do |\n|---|---|---|\n";
+  for (const KeyHelp& k : frontend::key_help())
+    out += "| " + std::string(k.where) + " | " + markdown_cell(k.keys) + " | " +
+           markdown_cell(k.does) + " |\n";
+  return out;
+}
+
+std::string options_table() {
+  std::string out = "| option | what it does |\n|---|---|\n";
+  for (const OptionHelp& o : frontend::option_help()) {
+    std::string label;
+    if (o.short_name) label = std::string("`-") + o.short_name + "`, ";
+    label += "`--" + std::string(o.name) + (o.value ? std::string("=") + o.value : "") + "`";
+    out += "| " + markdown_cell(label) + " | " + markdown_cell(o.help) + " |\n";
+  }
+  return out;
+}
+
+// readme with the text between the lines "<!-- NAME -->" and
+// "<!-- /NAME -->" replaced by table; false when the markers are missing.
+bool replace_between(std::string& readme, const std::string& name, const std::string& table) {
+  std::string open = "<!-- " + name + " -->\n", close = "<!-- /" + name + " -->";
+  std::size_t a = readme.find(open);
+  if (a == std::string::npos) return false;
+  a += open.size();
+  std::size_t b = readme.find(close, a);
+  if (b == std::string::npos) return false;
+  readme.replace(a, b - a, table);
+  return true;
+}
+
+// `manual readme` and `manual readme-check`.
+int readme(const char* path, bool check) {
+  std::string text;
+  if (!read_file(path, text)) return fail(std::string("cannot read ") + path);
+  std::string made = text;
+  if (!replace_between(made, "keys", keys_table()) ||
+      !replace_between(made, "options", options_table()))
+    return fail(std::string(path) + " has no <!-- keys --> or <!-- options --> table");
+  if (check) {
+    if (made == text) return 0;
+    return fail(std::string(path) +
+                "'s tables of keys and options are not the program's: make them anew with "
+                "`manual readme " +
+                path + "`");
+  }
+  if (!write_file(path, made)) return fail(std::string("cannot write ") + path);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "readme") == 0) return readme(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "readme-check") == 0) return readme(argv[2], true);
   if (argc == 3 && std::strcmp(argv[1], "completion") == 0) {
     if (!write_file(argv[2], completion())) return fail(std::string("cannot write ") + argv[2]);
     return 0;
@@ -263,7 +333,9 @@ int main(int argc, char** argv) {
   if (argc < 4 || std::strcmp(argv[1], "page") != 0) {
     std::fprintf(stderr,
                  "usage: manual page TEMPLATE OUT NAME=VALUE...\n"
-                 "       manual completion OUT\n");
+                 "       manual completion OUT\n"
+                 "       manual readme FILE\n"
+                 "       manual readme-check FILE\n");
     return 2;
   }
   std::map<std::string, std::string> values;
