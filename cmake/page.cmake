@@ -93,15 +93,16 @@ endforeach()
 # The link: a standalone module with no entry point and no JS runtime (the
 # page brings its own glue); its imports are the two the page provides
 # (imports.js names them for the linker), 256 KiB of stack (the scaler
-# keeps a 60 KiB row of sums on it), 8 MiB of memory
-# to begin with, growing for the scaled picture of a large canvas (up to
-# 256 MiB: an 8K picture and the scaler's rows).
+# keeps a 60 KiB row of sums on it), 12 MiB of memory to begin with (the
+# module's own data, 3.3 MiB of it the synthesiser's output table, and
+# the stack take about 8.3 MiB), growing for the scaled picture of a large
+# canvas (up to 256 MiB: an 8K picture and the scaler's rows).
 set(lumo_raw_wasm ${lumo_page_dir}/objects/lumotuuri.raw.wasm)
 set(lumo_imports ${CMAKE_SOURCE_DIR}/src/machines/browser/imports.js)
 add_custom_command(
   OUTPUT ${lumo_raw_wasm}
   COMMAND ${lumo_em_env} ${LUMO_EMXX} -O2 ${lumo_page_objects} -sSTANDALONE_WASM --no-entry
-          -sTOTAL_STACK=262144 -sINITIAL_MEMORY=8MB -sALLOW_MEMORY_GROWTH=1
+          -sTOTAL_STACK=262144 -sINITIAL_MEMORY=12MB -sALLOW_MEMORY_GROWTH=1
           -sMAXIMUM_MEMORY=256MB --js-library ${lumo_imports} -o ${lumo_raw_wasm}
   DEPENDS ${lumo_page_objects} ${lumo_imports}
   COMMENT "Linking the show's WebAssembly module"

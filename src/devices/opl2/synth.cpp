@@ -1,6 +1,8 @@
 // synth.cpp - sample generation: the two LFOs, the phase generator and the
 // operator output through the log-sine and exponent tables, summed over the
-// nine channels.
+// nine channels.  An operator's output at a phase is one read of its row of
+// wave_output, the row of its waveform and present attenuation (tables.h),
+// so that the read of a feedback voice's chain is one load, not two.
 //
 // Work is done in blocks of at most 1024 samples that never cross a
 // multiple of 1024 in the chip's sample count, because the vibrato LFO
@@ -49,15 +51,6 @@ uint16_t tremolo_attenuation(bool deep, uint32_t t) {
   uint32_t tri = pos < 105 ? pos : 210 - pos;
   return uint16_t(deep ? tri >> 2 : tri >> 4);
 }
-
-// Limits an attenuation to the envelope's range.
-inline uint32_t limit(uint32_t att) { return att > 511 ? 511 : att; }
-
-// An attenuation from which every wave point has magnitude 0: 13 doublings
-// (416 units of 1/32 doubling) empty a 12-bit magnitude.  The point is 0
-// in the positive half and -1 in the negative half (the ones' complement
-// of 0).
-constexpr uint32_t SilentAttenuation = 13 * 256 / 8;
 
 // True when operator o cannot make a sound while its attenuation above the
 // envelope is level: the attenuation is already at the silent point and
@@ -117,26 +110,28 @@ inline uint32_t next_tremolo(uint32_t t, uint32_t s, uint32_t n) {
   return d >= n - s ? n : s + d;
 }
 
-// One operator of a sounding channel inside a block: the output row of
-// wave_level for its present attenuation, in locals the sample loops keep
-// in registers, and the sample indices of its next events.
+// One operator of a sounding channel inside a block: its output row for
+// its present attenuation, in locals the sample loops keep in registers,
+// and the sample indices of its next events.
 struct Lane {
   Operator* op;
-  const uint16_t* wave;  // wave_log row of its waveform
-  const int16_t* level;  // wave_level from 8 times its attenuation on
-  uint32_t base;         // total level plus key scale level, envelope units
-  uint32_t trem;         // the tremolo's attenuation now (0 without the tremolo bit)
-  uint32_t tick;         // sample index of its next envelope move, or n
-  uint32_t next;         // sample index of its next event (envelope or tremolo move), or n
-  uint32_t shift;        // feedback: the sum of the last two outputs >> this (9 - fb)
-  int32_t out0, out1;    // the two latest outputs
-  bool tremolo;          // follows the tremolo LFO
-  bool hushed;           // quiet for the whole block: no events, its moves made after it
+  const int16_t (*rows)[1024];  // wave_output of its waveform
+  const int16_t* level;         // its output at each phase now: a row of rows
+  uint32_t base;                // total level plus key scale level, envelope units
+  uint32_t trem;                // the tremolo's attenuation now (0 without the tremolo bit)
+  uint32_t tick;                // sample index of its next envelope move, or n
+  uint32_t next;                // sample index of its next event (envelope or tremolo move), or n
+  uint32_t shift;               // feedback: the sum of the last two outputs >> this (9 - fb)
+  int32_t out0, out1;           // the two latest outputs
+  bool tremolo;                 // follows the tremolo LFO
+  bool hushed;                  // quiet for the whole block: no events, its moves made after it
 };
 
-// The output row of wave_level for attenuation e + base (limited to 511).
-inline const int16_t* level_row(uint32_t e, uint32_t base) {
-  return wave_level + (limit(e + base) << 3);
+// The row of rows for attenuation e + base; every attenuation from the
+// silent one on has the same row.
+inline const int16_t* level_row(const int16_t (*rows)[1024], uint32_t e, uint32_t base) {
+  uint32_t att = e + base;
+  return rows[att > SilentAttenuation ? SilentAttenuation : att];
 }
 
 // The earlier of lane l's next envelope move and, if it follows the
@@ -152,12 +147,12 @@ inline const int16_t* level_row(uint32_t e, uint32_t base) {
 // with the tremolo's attenuation trem.
 void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n, uint16_t trem) {
   l.op = &o;
-  l.wave = wave_log[o.waveform];
+  l.rows = wave_output[o.waveform];
   l.base = o.level;
   l.hushed = quiet(o, o.level);
   l.tremolo = o.tremolo && !l.hushed;
   l.trem = l.tremolo ? trem : 0u;
-  l.level = level_row(o.envelope, l.base + l.trem);
+  l.level = level_row(l.rows, o.envelope, l.base + l.trem);
   l.tick = l.hushed ? n : next_tick(o, t, 0, n);
   l.next = next_event(l, t, 0, n);
   l.shift = 9u - ch.feedback;
@@ -177,7 +172,7 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
     envelope_tick(*l.op, t + s - 1);
     l.tick = next_tick(*l.op, t, s + 1, n);
   }
-  l.level = level_row(l.op->envelope, l.base + l.trem);
+  l.level = level_row(l.rows, l.op->envelope, l.base + l.trem);
   l.next = next_event(l, t, s, n);
 }
 
@@ -202,13 +197,13 @@ inline int32_t voice_sample(Voice& v) {
   v.phase += v.step;
   uint32_t p = uint32_t(v.phase) >> 10;
   if constexpr (Feedback) p += uint32_t((m.out0 + m.out1) >> m.shift);
-  int32_t x = m.level[m.wave[p & 1023]];
+  int32_t x = m.level[p & 1023];
   m.out1 = m.out0;
   m.out0 = x;
   Lane& c = v.c;
   uint32_t q = uint32_t(v.phase >> 42);
-  if constexpr (Additive) return x + c.level[c.wave[q & 1023]];
-  return c.level[c.wave[(q + uint32_t(x)) & 1023]];
+  if constexpr (Additive) return x + c.level[q & 1023];
+  return c.level[(q + uint32_t(x)) & 1023];
 }
 
 // Moves the envelopes of voice v that move at sample index s; returns the

@@ -9,11 +9,14 @@ uint16_t log_sine[256];
 uint16_t exponent[256];
 uint16_t wave_log[4][1024];
 int16_t wave_level[16384];
+int16_t wave_output[4][SilentAttenuation + 1][1024];
 
-// Both ROMs from their formulas, and the two tables made from them.  The
+namespace {
+
+// Both ROMs from their formulas, and the tables made from them.  The
 // half-step offset in the sine keeps the first entry finite (the chip
 // never reaches sin 0 exactly).
-void build_tables() {
+void fill_tables() {
   const double pi = 3.14159265358979323846;
   for (int i = 0; i < 256; ++i) {
     double s = std::sin((i + 0.5) * pi / 512.0);
@@ -35,6 +38,18 @@ void build_tables() {
     wave_log[2][p] = a;
     wave_log[3][p] = falling ? WaveSilent : a;
   }
+  for (int w = 0; w < 4; ++w)
+    for (uint32_t a = 0; a <= SilentAttenuation; ++a)
+      for (int p = 0; p < 1024; ++p) wave_output[w][a][p] = wave_level[wave_log[w][p] + 8 * a];
+}
+
+}  // namespace
+
+// The filling is a function-local static's initialiser: C++ runs it once,
+// and other threads that reach it meanwhile wait for it to finish.
+void build_tables() {
+  static const bool filled = (fill_tables(), true);
+  (void)filled;
 }
 
 const uint8_t multiple_x2[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};

@@ -1,6 +1,7 @@
 // tables.h - the fixed tables of the synthesiser: the chip's quarter-wave
 // log-sine and exponent ROMs (computed once from their published formulas),
-// the frequency multipliers, the key scale levels and the envelope step
+// every waveform's output at every attenuation made from them, the
+// frequency multipliers, the key scale levels and the envelope step
 // patterns.
 #pragma once
 
@@ -35,7 +36,21 @@ extern uint16_t wave_log[4][1024];
 // complement -m - 1 (-4085 down to -1), as the chip forms negative values.
 extern int16_t wave_level[16384];
 
-// Fills the tables above; idempotent and cheap to call again.
+// The attenuation, in envelope units (8 units of wave_level), from which
+// every wave point has magnitude 0: 13 doublings (416 units of 1/32
+// doubling) empty a 12-bit magnitude.  The point is 0 in a positive half
+// and -1 in a negative half (the ones' complement of 0).
+constexpr uint32_t SilentAttenuation = 13 * 256 / 8;
+
+// The output of each waveform w at each attenuation a in envelope units
+// for each 10-bit phase p: wave_output[w][a][p] = wave_level[wave_log[w][p]
+// + 8 a], one table read in the sample loops in place of two.  Rows 0 to
+// SilentAttenuation: from there on every attenuation gives the same row.
+// 4 x 417 rows of 2 KiB (3.3 MiB), filled once.
+extern int16_t wave_output[4][SilentAttenuation + 1][1024];
+
+// Fills the tables above, once per process (a later call returns at once;
+// calls from several threads wait for the one that fills them).
 void build_tables();
 
 // Twice the frequency multiplier for each value of bits 0-3 of 20h: the
