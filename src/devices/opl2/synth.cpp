@@ -260,15 +260,20 @@ constexpr VoiceRunner voice_runner[5][5] = {
      run_voices<Feedback, 4, 3>, run_voices<Feedback, 4, 4>},
 };
 
-// Runs count voices, four at a time; the last added of them are additive.
+// Runs count voices in as few runs of at most four as will do, of sizes as
+// even as they can be (six as 3 + 3, not 4 + 2): a run of one or two
+// feedback voices waits on their chains, from three on the runs are
+// bound by the work alone.  The last added of the voices are additive.
 template <bool Feedback>
 void run_group(const Chip& chip, Voice* voices, uint32_t count, uint32_t added, uint32_t t,
                uint32_t n, int32_t* mix) {
-  for (uint32_t i = 0; i < count; i += 4) {
-    uint32_t k = count - i < 4 ? count - i : 4;
-    uint32_t fm = count - added;  // index of the first additive voice
+  uint32_t runs = (count + 3) / 4;
+  for (uint32_t i = 0, r = 0; i < count; ++r) {
+    uint32_t k = (count - i + (runs - r) - 1) / (runs - r);  // of the voices left, a fair share
+    uint32_t fm = count - added;                             // index of the first additive voice
     uint32_t a = i + k <= fm ? 0 : i >= fm ? k : i + k - fm;
     voice_runner<Feedback>[k][a](chip, voices + i, t, n, mix);
+    i += k;
   }
 }
 
@@ -279,12 +284,97 @@ void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t,
   o.phase = (o.phase + n * step_at(chip, o, ch, t)) & 0xFFFFF;
 }
 
+// The output of a quiet sine at phase index i: -1 in its negative half
+// (bit 9 of i set), 0 in its positive half.  Only bits 0-9 of i count, so
+// i may run past 10 bits or be -1 (read as 1023).
+inline int32_t quiet_sine(uint32_t i) { return int32_t(i << 22) >> 31; }
+
+// Runs channel ch, both of whose operators m and k are quiet for the whole
+// block, for n samples from sample count t, and adds its output to mix.
+// Every wave point of a quiet operator is 0, or -1 in a sine's negative
+// half, so the channel gives only 0s and -1s, and its modulator's outputs
+// (the feedback history) are 0 or -1 from its third sample on (the first
+// two see the history the block began with).  Then the feedback, the sum
+// of the last two outputs (0, -1 or -2) shifted right by 2 to 8, is 0 or
+// -1, and it moves the modulator's phase index into the other half only
+// when the index is 0 or 512: the modulator's output is the sign of its
+// phase except on such samples, which are put right one by one after the
+// rest, in order (about one in 512 samples; none without feedback).  The
+// other loops have no chain from one sample to the next, and the compiler
+// makes vector loops of them.
+void run_quiet_channel(const Chip& chip, Operator& m, Operator& k, const Channel& ch, uint32_t t,
+                       uint32_t n, int32_t* mix) {
+  uint32_t ms = step_at(chip, m, ch, t), ks = step_at(chip, k, ch, t);
+  // The phases as the samples read them (after their steps): from below
+  // 2^20, 1024 steps of at most 1977600 stay below 2^32.
+  uint32_t mp = m.phase, kp = k.phase;
+  int32_t x[BlockSize];  // the modulator's outputs
+  if (m.waveform != 0) {
+    for (uint32_t s = 0; s < n; ++s) x[s] = 0;  // its history was dropped (run_channels)
+  } else {
+    // The signs, and for each run of 16 samples whether a phase index of 0
+    // or 512 (phase bits 10-18 clear) falls in it.
+    constexpr uint32_t Run = 16;
+    bool edge[BlockSize / Run];
+    uint32_t p = mp;
+    for (uint32_t r = 0; r * Run < n; ++r) {
+      uint32_t end = n - r * Run < Run ? n - r * Run : Run;
+      int32_t* xr = x + r * Run;
+      uint32_t any = 0;
+      for (uint32_t i = 0; i < end; ++i) {
+        p += ms;
+        xr[i] = quiet_sine(p >> 10);
+        any |= (p & 0x7FC00) == 0;
+      }
+      edge[r] = any;
+    }
+    if (ch.feedback) {
+      uint32_t shift = 9u - ch.feedback;
+      int32_t h0 = m.out[0], h1 = m.out[1];
+      x[0] = quiet_sine(((mp + ms) >> 10) + uint32_t((h0 + h1) >> shift));
+      if (n > 1) x[1] = quiet_sine(((mp + 2 * ms) >> 10) + uint32_t((x[0] + h0) >> shift));
+      for (uint32_t r = 0; r * Run < n; ++r) {
+        if (!edge[r]) continue;
+        uint32_t end = n < (r + 1) * Run ? n : (r + 1) * Run;
+        for (uint32_t s = r * Run < 2 ? 2 : r * Run; s < end; ++s) {
+          uint32_t ps = mp + (s + 1) * ms;
+          if ((ps & 0x7FC00) == 0)
+            x[s] = quiet_sine((ps >> 10) + uint32_t((x[s - 1] + x[s - 2]) >> shift));
+        }
+      }
+    }
+  }
+  if (k.waveform != 0) {  // a quiet carrier of any other waveform gives 0
+    if (ch.additive)
+      for (uint32_t s = 0; s < n; ++s) mix[s] += x[s];
+  } else if (ch.additive) {
+    uint32_t q = kp;
+    for (uint32_t s = 0; s < n; ++s) {
+      q += ks;
+      mix[s] += x[s] + quiet_sine(q >> 10);
+    }
+  } else {
+    uint32_t q = kp;
+    for (uint32_t s = 0; s < n; ++s) {
+      q += ks;
+      mix[s] += quiet_sine((q >> 10) + uint32_t(x[s]));
+    }
+  }
+  m.out[1] = int16_t(n > 1 ? x[n - 2] : m.out[0]);
+  m.out[0] = int16_t(x[n - 1]);
+  m.phase = (mp + n * ms) & 0xFFFFF;
+  k.phase = (kp + n * ks) & 0xFFFFF;
+  run_quiet(m, t, n);
+  run_quiet(k, t, n);
+}
+
 // Runs the nine channels for n samples from sample count t and adds their
 // outputs to mix.  A channel with both operators silent for the whole block
 // (even at the tremolo's least attenuation) gives 0 and is only kept in
-// time.  A quiet operator of a sounding channel is computed like the
-// other, which gives exactly its zeros and, for a sine, its -1s: its
-// attenuation empties every wave point.  A modulator silent at the
+// time; one with both quiet gives its 0s and -1s (run_quiet_channel).  A
+// quiet operator beside a sounding one is computed like the other, which
+// gives exactly its zeros and, for a sine, its -1s: its attenuation
+// empties every wave point.  A modulator silent at the
 // block's start (at its least attenuation, so silent through the block)
 // drops its feedback history: its outputs are 0 whatever its phase, so the
 // history changes nothing heard, and a channel skipped as silent keeps
@@ -292,7 +382,7 @@ void skip_operator(const Chip& chip, Operator& o, const Channel& ch, uint32_t t,
 void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix, bool deep) {
   uint16_t trem = tremolo_attenuation(deep, t);
   // The sounding channels by kind: 0 feedback and FM, 1 feedback and
-  // additive, 2 FM alone, 3 additive alone; 4 silent.
+  // additive, 2 FM alone, 3 additive alone; 4 silent or quiet, done.
   uint8_t kind[ChannelCount];
   uint32_t per_kind[5] = {};
   for (uint32_t c = 0; c < ChannelCount; ++c) {
@@ -303,6 +393,9 @@ void run_channels(Chip& chip, uint32_t t, uint32_t n, int32_t* mix, bool deep) {
     if (silent(m, m.level) && silent(k, k.level)) {
       skip_operator(chip, m, ch, t, n);
       skip_operator(chip, k, ch, t, n);
+      kind[c] = 4;
+    } else if (quiet(m, m.level) && quiet(k, k.level)) {
+      run_quiet_channel(chip, m, k, ch, t, n, mix);
       kind[c] = 4;
     } else {
       kind[c] = uint8_t((ch.feedback ? 0 : 2) + (ch.additive ? 1 : 0));

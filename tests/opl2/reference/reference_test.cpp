@@ -196,6 +196,67 @@ TEST(Reference, TremoloFollowsTheTriangleAndItsDepth) {
   }
 }
 
+// Voices faded below hearing: once both operators of a channel are quiet
+// (attenuated past 13 doublings) it gives only 0s and, in a sine's
+// negative half, -1s; with feedback, the modulator's own -1s move its
+// phase index back into the negative half when the index is 0, or out of
+// it at 512.  Eight channels, feedback 0-7, FM and additive, phase steps
+// of half an index, one and two (which land on 0 and 512 exactly) and
+// others, a half sine as the carrier of one and the modulator of another;
+// each note held, released and heard long after it has gone quiet.  The
+// ninth, feedback 7, goes quiet at once each time its total levels are
+// written to the most attenuation (63) while it sounds, its last two loud
+// outputs still in its feedback, and sounds again at total level 0.
+TEST(Reference, QuietVoicesGiveTheModelsZerosAndMinusOnes) {
+  struct Voice {
+    uint16_t fnum;
+    uint8_t block, modulator_wave, carrier_wave;
+    bool additive;
+  };
+  // clang-format off
+  const Voice voices[8] = {
+      {0x200, 1, 0, 0, false}, {0x200, 2, 0, 0, false}, {0x200, 3, 0, 0, true},
+      {0x2A5, 4, 0, 0, false}, {0x1C3, 5, 0, 0, true},  {0x3FF, 6, 0, 0, false},
+      {0x241, 4, 0, 1, false}, {0x181, 3, 1, 0, false},
+  };
+  // clang-format on
+  Program p;
+  put(p, 0, 0x01, 0x20);
+  for (int c = 0; c < 8; ++c) {
+    const Voice& v = voices[c];
+    uint8_t m = ModulatorOffset[c], k = CarrierOffset[c];
+    put(p, 0, uint8_t(0x20 + m), 0x21);  // sustain held, multiplier 1
+    put(p, 0, uint8_t(0x20 + k), 0x21);
+    put(p, 0, uint8_t(0x40 + m), 0x10);
+    put(p, 0, uint8_t(0x40 + k), 0x08);
+    put(p, 0, uint8_t(0x60 + m), 0xF0);
+    put(p, 0, uint8_t(0x60 + k), 0xF0);
+    put(p, 0, uint8_t(0x80 + m), 0x07);  // sustain at full level, release rate 7
+    put(p, 0, uint8_t(0x80 + k), 0x07);
+    put(p, 0, uint8_t(0xE0 + m), v.modulator_wave);
+    put(p, 0, uint8_t(0xE0 + k), v.carrier_wave);
+    put(p, 0, uint8_t(0xC0 + c), uint8_t(c << 1 | (v.additive ? 1 : 0)));
+    note(p, uint32_t(10 + c), c, v.fnum, v.block, true);
+    note(p, uint32_t(3000 + 37 * c), c, v.fnum, v.block, false);
+  }
+  put(p, 0, 0x20 + 0x12, 0x21);
+  put(p, 0, 0x20 + 0x15, 0x21);
+  put(p, 0, 0x60 + 0x12, 0xF8);  // decay rate 8 to the sustain level
+  put(p, 0, 0x60 + 0x15, 0xF8);
+  put(p, 0, 0x80 + 0x12, 0xB7);  // sustain level 11: 33 dB, 176 units
+  put(p, 0, 0x80 + 0x15, 0xB7);
+  put(p, 0, 0xC8, 0x0E);
+  note(p, 10, 8, 0x2A5, 4, true);
+  for (uint32_t i = 0; i < 16; ++i) {
+    uint32_t s = 10001 + 1999 * i;
+    put(p, s, 0x40 + 0x12, 0x3F);  // 176 + 252 units: quiet
+    put(p, s, 0x40 + 0x15, 0x3F);
+    put(p, s + 1000, 0x40 + 0x12, 0x00);
+    put(p, s + 1000, 0x40 + 0x15, 0x00);
+  }
+  expect_identical(p, 80000, "quiet voices");
+}
+
 // The show's whole register stream, from a run of the show: each channel
 // alone (only its writes and the chip's own), then all nine mixed.
 class ReferenceShow : public testing::TestWithParam<int> {};
