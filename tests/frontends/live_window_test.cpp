@@ -216,6 +216,17 @@ Display* open_display(const std::string& name) {
   return x;
 }
 
+// Waits up to `seconds` for test() to be true, checking every 20 ms.
+template <class Test>
+bool wait_until(double seconds, Test test) {
+  auto until = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!test()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // Waits for the program's exit within Patience seconds: its status as
 // waitpid gives it, with pid set to -1; -1 and pid kept if it goes on.
 int wait_exit(pid_t& pid) {
@@ -348,34 +359,34 @@ TEST(LiveWindow, TheMenuTakesItsKeysInTheWindow) {
     execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));
     _exit(127);
   }
+  auto menu = std::make_unique<video::Frame>();
+  video::render_screen(reference::menu_screen(), true, *menu);
   Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
-  uint64_t empty = screen_hash(x);  // the root window, before the program draws
-  Window w = 0;
-  uint64_t menu = empty, shown = empty;
-  auto until = Clock::now() + std::chrono::duration<double>(Patience);
-  // The window, and in it the menu: a picture other than the empty screen,
-  // the same on two looks in a row (the menu waits for its key).
-  while (Clock::now() < until && (!w || menu == empty || shown != menu)) {
-    w = first_window(x);
-    menu = shown;
-    shown = screen_hash(x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  // The screen shows the menu (cell by cell, as the still frame's test
+  // compares): its key is waited for.
+  auto shows_menu = [&] {
+    XImage* image =
+        XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
+    if (!image) return false;
+    double worst = 0;
+    int off = cells_off(*menu, image, worst);
+    XDestroyImage(image);
+    return off == 0;
+  };
+  ASSERT_TRUE(wait_until(Patience, shows_menu)) << "the menu was not drawn";
+  Window w = first_window(x);
   ASSERT_NE(w, 0u) << "no window";
-  ASSERT_NE(menu, empty) << "the menu was not drawn";
   type_key(x, w, XK_5);  // a key the menu answers by drawing itself again
-  // (The same after 0.7 s: a slow machine can only make this weaker.)
+  // (0.7 s for it to go wrong: a slow machine can only make this weaker.)
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_EQ(screen_hash(x), menu);
+  EXPECT_TRUE(wait_until(Patience, shows_menu)) << "'5' was taken for an answer";
   type_key(x, w, XK_0);  // no sound: the menu ends and the show starts
-  until = Clock::now() + std::chrono::duration<double>(Patience);
-  while (Clock::now() < until && screen_hash(x) == menu)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_NE(screen_hash(x), menu);
+  EXPECT_TRUE(wait_until(Patience, [&] { return !shows_menu(); })) << "'0' did not start the show";
   type_key(x, w, XK_Escape);
   int status = wait_exit(show.pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Esc ends the show, status 0";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "Esc ends the show, status 0 (status " << status << ")";
   XCloseDisplay(x);
 }
 
@@ -616,17 +627,6 @@ std::string text_property(Display* x, Window w, const char* name) {
 }
 
 bool have_openbox() { return std::system("command -v openbox > /dev/null 2>&1") == 0; }
-
-// Waits up to `seconds` for test() to be true, checking every 20 ms.
-template <class Test>
-bool wait_until(double seconds, Test test) {
-  auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!test()) {
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // On a 1920 x 1080 desktop with a window manager (openbox: a title bar and
 // borders), without a panel and with one of 40 pixels along the bottom (a

@@ -54,6 +54,25 @@ const std::vector<video::Screen>& show_frames() {
   return frames;
 }
 
+const video::Screen& menu_screen() {
+  static video::Screen menu;
+  static bool made = false;
+  if (made) return menu;
+  made = true;
+  machine::power_on();
+  machine::set_virtual_clock(true);
+  pc::set_event_hook([&](pc::Event e) {
+    if (e != pc::Event::NoKeyToRead) return;
+    pc::copy_screen(menu);
+    machine::request_break(0);
+  });
+  const char* argv[] = {"LUMOTUURI.EXE"};
+  program_entry(1, argv);
+  pc::set_event_hook(nullptr);
+  machine::set_virtual_clock(false);
+  return menu;
+}
+
 int first_still_run(int length) {
   const std::vector<video::Screen>& f = show_frames();
   int start = 0;

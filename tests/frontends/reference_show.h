@@ -22,6 +22,10 @@ constexpr double Patience = 60;
 // off; made on the first call.
 const std::vector<video::Screen>& show_frames();
 
+// The screen of the program's sound menu as it waits for its key (a run
+// without an argument, to that wait); made on the first call.
+const video::Screen& menu_screen();
+
 // The first frame of the first run of at least `length` frames whose text
 // screens are all the same, or -1.  The live tests look at the middle of
 // such a run, where a second of timing error changes nothing.
