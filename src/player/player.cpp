@@ -157,6 +157,14 @@ std::string time_text(int frame) {
   return text;
 }
 
+std::string screenshot_name(int frame) {
+  long hundredths = long(std::floor(frame_seconds(frame) * 100.0));
+  char name[64];
+  std::snprintf(name, sizeof name, "lumotuuri-%ldm%02ld.%02lds-frame%d.png", hundredths / 6000,
+                hundredths / 100 % 60, hundredths % 100, frame);
+  return name;
+}
+
 namespace {
 
 // Reads digits with at most one decimal point, the whole of text; false for

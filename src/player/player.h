@@ -97,6 +97,11 @@ std::string time_text(int frame);
 // the show's end.
 bool parse_start(const std::string& text, int& frame);
 
+// The name of the PNG file that 's' makes of frame f's picture, which says
+// the moment it shows: "lumotuuri-MmSS.HHs-frameF.png", the time in minutes,
+// seconds and hundredths (rounded down), and the frame.
+std::string screenshot_name(int frame);
+
 // What the status line tells.
 struct StatusLine {
   int frame = 0;

@@ -7,8 +7,8 @@
 // The picture is the one --shot makes of that frame (720 x 400 with its
 // pixels' shape in the file, the blink phase of the frame's time), and the
 // file is written whole or not at all (files::write_file).  Its name is
-// "lumotuuri-MmSS.HHs-frameF.png": the time in minutes, seconds and
-// hundredths, and the frame.
+// player::screenshot_name's (the time and the frame), as the page names its
+// download.
 #pragma once
 
 #include <string>
@@ -17,8 +17,6 @@
 
 namespace frontend {
 
-// The file name for frame f.
-std::string screenshot_name(int frame);
 // Writes the PNG; true with "wrote NAME" in line, false with the reason.
 bool save_screenshot(const video::Screen& screen, int frame, std::string& line);
 

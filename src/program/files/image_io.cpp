@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "devices/video/png_aspect.h"
 #include "devices/video/scale.h"
 #include "program/files/files.h"
 
@@ -61,44 +62,19 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
 
 namespace {
 
-// The PNG file signature and the size of the IHDR chunk that must follow
-// it (length, type, 13 bytes of data, CRC).
+// The PNG file signature, which the IHDR chunk follows.
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr size_t IhdrChunkBytes = 4 + 4 + 13 + 4;
-
-// CRC-32 as PNG chunks use it (ISO 3309, polynomial EDB88320h reflected),
-// bit by bit: it runs over 13 bytes per file.
-uint32_t png_crc(const uint8_t* bytes, size_t size) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    c ^= bytes[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-void put_be32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-}
 
 }  // namespace
 
-// Pixels per unit: a pixel `wide` units wide and `tall` units tall fits
-// 1/wide of it per unit across and 1/tall down, so X gets tall and Y wide
-// (any common multiple would do; these are the smallest).
 bool add_pixel_aspect(std::vector<uint8_t>& png, uint32_t wide, uint32_t tall) {
-  size_t at = sizeof PngSignature + IhdrChunkBytes;
-  if (png.size() < at || std::memcmp(png.data(), PngSignature, sizeof PngSignature) != 0 ||
+  if (png.size() < AspectChunkAt ||
+      std::memcmp(png.data(), PngSignature, sizeof PngSignature) != 0 ||
       std::memcmp(png.data() + 12, "IHDR", 4) != 0)
     return false;
-  std::vector<uint8_t> chunk;
-  put_be32(chunk, 9);
-  for (char c : {'p', 'H', 'Y', 's'}) chunk.push_back(uint8_t(c));
-  put_be32(chunk, tall);
-  put_be32(chunk, wide);
-  chunk.push_back(0);  // unit unknown: the numbers give the shape only
-  put_be32(chunk, png_crc(chunk.data() + 4, chunk.size() - 4));
-  png.insert(png.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
+  uint8_t chunk[AspectChunkBytes];
+  png_aspect_chunk(wide, tall, chunk);
+  png.insert(png.begin() + std::ptrdiff_t(AspectChunkAt), chunk, chunk + AspectChunkBytes);
   return true;
 }
 
