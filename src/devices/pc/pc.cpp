@@ -66,6 +66,7 @@ bool running = false;              // vector 8 is off the BIOS handler
 bool taken_over = false;           // ... or has been, since power-on
 uint64_t interrupts_at_start = 0;  // irq0_count when it left
 int64_t last_pass = -1;            // the last pass handed to the pass hook
+int64_t first_handed = 0;          // passes before this one are not handed at all
 video::Screen pass_screen;         // the picture handed with it
 int64_t mode_set_pass = -1;        // the pass a mode set came in, while running
 video::Screen before_mode_set;     // the screen that mode set found
@@ -166,6 +167,7 @@ void reset() {
   running = taken_over = false;
   interrupts_at_start = 0;
   last_pass = mode_set_pass = -1;
+  first_handed = 0;
   port_log_on = false;
   port_writes.clear();
 }
@@ -187,9 +189,12 @@ bool in_handler() { return handler_running; }
 void key_test() {
   notify(Event::Settled);
   if (!running) return;
+  if (current_pass() < first_handed) return;  // not even copied: a machine catching up
   copy_screen(pass_screen);
   pass_ended(current_pass(), pass_screen);
 }
+
+void hand_passes_from(int64_t pass) { first_handed = pass; }
 
 void key_wait() { notify(Event::Settled); }
 void raise_event(Event e) { notify(e); }

@@ -95,6 +95,12 @@ bool in_handler();
 // A key test (int 21h function 0Bh) begins: the pass before it has ended.
 // Calls the event hook (Settled) and the pass hook.
 void key_test();
+// Passes before `pass` that end with a key test are not handed to the pass
+// hook, nor is their picture copied (0, every pass, at reset): a machine
+// that catches up to a pass in virtual time spends nothing on the pictures
+// before it (the copy of 16 KiB at each pass is most of that run's work).
+void hand_passes_from(int64_t pass);
+
 // A key wait (int 21h function 07h) finds the buffer empty: video memory
 // holds a finished picture (Settled).
 void key_wait();

@@ -13,6 +13,7 @@
 #include "boundary/machine.h"
 #include "devices/pc/keys.h"
 #include "devices/video/gentle.h"
+#include "devices/video/png_aspect.h"
 #include "devices/video/render.h"
 #include "devices/video/scale.h"
 #include "machines/browser/browser.h"
@@ -127,6 +128,9 @@ void render_picture(const browser::Picture* p) {
 
 int16_t samples[browser::TakeMax];  // what lumo_take_samples hands out
 
+video::Frame shot;                              // the picture of lumo_shot
+uint8_t aspect_chunk[video::AspectChunkBytes];  // lumo_aspect_chunk's bytes
+
 }  // namespace
 
 // Powers the machine on; virtual time when virtual_time is non-zero.
@@ -174,6 +178,16 @@ LUMO_EXPORT(lumo_key_of_name) int lumo_key_of_name() {
   return (k->key.extended ? 0x100 : 0) | k->key.code;
 }
 
+// Keys in the keyboard buffer not yet read (at the timer's start: the keys
+// given to the menu that it did not read).
+LUMO_EXPORT(lumo_key_count) int lumo_key_count() { return int(browser::keys_waiting()); }
+
+// Virtual time on or off from now on (a test's run goes on in virtual time
+// after a catch-up).
+LUMO_EXPORT(lumo_set_virtual_time) void lumo_set_virtual_time(int on) {
+  browser::set_virtual_time(on != 0);
+}
+
 LUMO_EXPORT(lumo_grant) void lumo_grant(double until_sample) {
   if (until_sample > 0) browser::grant_until_sample(uint64_t(until_sample));
 }
@@ -184,9 +198,44 @@ LUMO_EXPORT(lumo_next_tick_sample) double lumo_next_tick_sample() {
   return double(browser::sound_next_tick_sample(browser::timer_divisor()));
 }
 
+// The chip sample at which the current tick began: after a catch-up, where
+// the queued samples start.
+LUMO_EXPORT(lumo_sound_now) double lumo_sound_now() { return double(browser::sound_now()); }
+
 // 0 before the timer starts, 1 while the show runs, 2 after.
 LUMO_EXPORT(lumo_timer_state) int lumo_timer_state() { return int(browser::timer_state()); }
 LUMO_EXPORT(lumo_ticks) double lumo_ticks() { return browser::timer_ticks(); }
+
+// --- Seeks: the catch-up and the scout (browser.h) -------------------------------
+
+namespace {
+audio::SoundCard::State card_state;  // a sound card's state, as bytes between instances
+}  // namespace
+
+// Where a sound card's state is handed over (the page copies it from a
+// scout's instance into a seek's), and its size in bytes.
+LUMO_EXPORT(lumo_card_state) uint32_t lumo_card_state() {
+  return uint32_t(reinterpret_cast<uintptr_t>(&card_state));
+}
+LUMO_EXPORT(lumo_card_state_size) int lumo_card_state_size() { return int(sizeof card_state); }
+
+// A catch-up to the picture of pass `pass` (right after lumo_power_on),
+// taking up the state at lumo_card_state() at pass state_pass when
+// state_pass is 0 or more.
+LUMO_EXPORT(lumo_catch_up) void lumo_catch_up(double pass, double state_pass) {
+  browser::catch_up(int64_t(pass), state_pass >= 0 ? &card_state : nullptr, int64_t(state_pass));
+}
+LUMO_EXPORT(lumo_catching_up) int lumo_catching_up() { return browser::catching_up() ? 1 : 0; }
+
+// The scout (right after lumo_power_on).  After each idle of reason 3 the
+// state it kept is at lumo_card_state(), taken at the tick of the pass
+// lumo_scout_state() returns.
+LUMO_EXPORT(lumo_scout) void lumo_scout() { browser::scout(); }
+LUMO_EXPORT(lumo_scout_state) double lumo_scout_state() {
+  int64_t pass = 0;
+  card_state = browser::scout_state(pass);
+  return double(pass);
+}
 
 // --- Pictures ----------------------------------------------------------------
 
@@ -303,6 +352,28 @@ LUMO_EXPORT(lumo_render_scaled) uint32_t lumo_render_scaled(const browser::Pictu
   return uint32_t(reinterpret_cast<uintptr_t>(scaled.data()));
 }
 
+// Picture p as the program's --shot makes it at `seconds` of the show (the
+// blink phase of that time): the 720 x 400 raster, never softened, as the
+// bytes R, G, B, 255; returns their address.  What the canvas was drawn
+// from is left as it was.  The page saves it as a PNG file ('s').
+LUMO_EXPORT(lumo_shot) uint32_t lumo_shot(const browser::Picture* p, double seconds) {
+  video::render_screen(p->screen, video::blink_phase_at(seconds), shot);
+  to_rgba(shot.pixels, std::size_t(video::FrameWidth) * video::FrameHeight);
+  return uint32_t(reinterpret_cast<uintptr_t>(shot.pixels));
+}
+
+// The PNG chunk that tells a viewer the raster's pixels are 20:27, as the
+// program's PNG files of it say: lumo_aspect_chunk_size() bytes, to go at
+// lumo_aspect_chunk_at() of the file's bytes.
+LUMO_EXPORT(lumo_aspect_chunk) uint32_t lumo_aspect_chunk() {
+  video::png_aspect_chunk(video::PixelAspectWidth, video::PixelAspectHeight, aspect_chunk);
+  return uint32_t(reinterpret_cast<uintptr_t>(aspect_chunk));
+}
+LUMO_EXPORT(lumo_aspect_chunk_size) int lumo_aspect_chunk_size() {
+  return int(video::AspectChunkBytes);
+}
+LUMO_EXPORT(lumo_aspect_chunk_at) int lumo_aspect_chunk_at() { return int(video::AspectChunkAt); }
+
 LUMO_EXPORT(lumo_scaled_first) int lumo_scaled_first() { return scaled_rows.first; }
 LUMO_EXPORT(lumo_scaled_end) int lumo_scaled_end() { return scaled_rows.end; }
 
@@ -316,6 +387,9 @@ LUMO_EXPORT(lumo_gentle_settled) int lumo_gentle_settled() {
 
 // --- Sound -------------------------------------------------------------------
 
+// 1 once the program has written to the chip: at the timer's start, when
+// the menu chose music.
+LUMO_EXPORT(lumo_chip_written) int lumo_chip_written() { return browser::sound_written() ? 1 : 0; }
 LUMO_EXPORT(lumo_generated) double lumo_generated() { return double(browser::sound_generated()); }
 LUMO_EXPORT(lumo_dropped) double lumo_dropped() { return double(browser::sound_dropped()); }
 

@@ -29,6 +29,9 @@ void enqueue(void*, const int16_t* samples, std::size_t n) {
   }
 }
 
+// The sink of a card whose samples nobody hears.
+void drop(void*, const int16_t*, std::size_t) {}
+
 }  // namespace
 
 void sound_reset() {
@@ -41,6 +44,12 @@ void sound_write(uint8_t reg, uint8_t value) { card.write(reg, value); }
 void sound_tick(uint32_t divisor) { card.tick(divisor); }
 uint64_t sound_next_tick_sample(uint32_t divisor) { return card.next_tick_sample(divisor); }
 void sound_finish(uint32_t divisor) { card.finish(divisor); }
+audio::SoundCard::State sound_state() { return card.state(); }
+void sound_restore(const audio::SoundCard::State& state) { card.restore(state); }
+void sound_fast_forward(uint32_t divisor) { card.fast_forward(divisor); }
+void sound_set_dropping(bool on) { card.set_sink(on ? drop : enqueue, nullptr); }
+
+bool sound_written() { return card.written(); }
 uint64_t sound_generated() { return card.generated(); }
 uint64_t sound_now() { return card.tick_sample(); }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devices/sound/sound_card.h"
+
 namespace browser {
 
 // The chip at power-on, nothing generated, the queue empty.
@@ -21,10 +23,24 @@ uint64_t sound_next_tick_sample(uint32_t divisor);
 // the last tick's writes are heard for their tick.  Once, after the show.
 void sound_finish(uint32_t divisor);
 
+// True once the program has written a chip register (it chose music).
+bool sound_written();
+
 // Chip samples generated since power-on (queued or taken).
 uint64_t sound_generated();
 // The chip sample at which the current tick began.
 uint64_t sound_now();
+
+// A seek's catch-up and the scout (machine.cpp).  The card's state, to keep
+// and to take up again (SoundCard::state, restore).
+audio::SoundCard::State sound_state();
+void sound_restore(const audio::SoundCard::State& state);
+// An IRQ 0 of a catch-up: as sound_tick, except that a card never written
+// (a show without music) only counts it (SoundCard::fast_forward).
+void sound_fast_forward(uint32_t divisor);
+// Samples made and thrown away instead of queued (on), or queued again
+// (off, as at the reset).
+void sound_set_dropping(bool on);
 
 // Moves up to max of the oldest queued samples into out; returns how many.
 std::size_t sound_take(int16_t* out, std::size_t max);
