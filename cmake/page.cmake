@@ -30,7 +30,8 @@ endif()
 set(lumo_em_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 # What goes into the module: the core as the program has it, the devices
-# the page shows and sounds through, the browser's machine.
+# the page shows and sounds through, the browser's machine, and the player's
+# rules with the page's exports of them.
 get_directory_property(core_dirs DIRECTORY ${CMAKE_SOURCE_DIR}/src DEFINITION LUMO_CORE_DIRS)
 set(lumo_page_core)
 foreach(dir IN LISTS core_dirs)
@@ -44,12 +45,15 @@ file(GLOB lumo_page_hosted CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/devices/sound/*.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/timer/*.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/pc/*.cpp
-     ${CMAKE_SOURCE_DIR}/src/machines/browser/*.cpp)
+     ${CMAKE_SOURCE_DIR}/src/machines/browser/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/player/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/page/*.cpp)
 get_property(video_generated GLOBAL PROPERTY LUMO_VIDEO_GENERATED)
 list(APPEND lumo_page_hosted
      ${CMAKE_SOURCE_DIR}/src/devices/video/render.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/video/gentle.cpp
      ${CMAKE_SOURCE_DIR}/src/devices/video/scale.cpp
+     ${CMAKE_SOURCE_DIR}/src/devices/video/png_aspect.cpp
      ${video_generated})
 
 # -O2: the chip and the renderer run every frame, and -O2 makes the whole

@@ -14,12 +14,26 @@
 // leads to the idle import) unwinds it back to run() then, saving its few
 // frames of stack, and the next run() rewinds it into the same place.
 //
+// A seek runs a new instance of the module (the program loaded afresh) in
+// virtual time up to the picture of the target frame, then on in granted
+// time (catchUp); its sound card takes up a state that a scout (LumoScout,
+// a third instance running the show with music in slices) kept at or
+// before that pass, so that the chip never runs from the show's start.
+//
+//   const m = await LumoMachine.start(module);
+//   m.catchUp(m.passOfFrame(700), scout.stateAt(m.passOfFrame(700)), [49]);
+//   m.soundNow();             // the chip sample its queued sound starts at
+//
+// The player's rules (keys, seeks, scenes, times, the 's' download's name)
+// are the module's too: m.rules() and the rule methods below.
+//
 // The module imports two functions of the page (module "env"), a notice
 // that its memory has grown (for the scaled picture of a larger canvas:
 // views of the memory are made afresh on every call anyway), and the C
 // library's proc_exit, which it reaches only on a failed allocation:
-//   lumo_idle(why)      the Asyncify pause: why is 1 (a key wait) or 2 (a
-//                       key test with no time granted)
+//   lumo_idle(why)      the Asyncify pause: why is 1 (a key wait), 2 (a
+//                       key test with no time granted) or 3 (the scout has
+//                       kept a state)
 //   lumo_picture(ptr)   a finished picture was kept: options.picture(ptr)
 //                       may read and render it
 //   emscripten_notify_memory_growth(index)   nothing to do
@@ -36,6 +50,11 @@ const FrameHeight = 400;
 const ChipRate = 49716;
 const VideoMemorySize = 16384;
 const KeyNameMax = 31;  // the longest key name the module takes (lumo_key_name)
+const IdleState = 3;    // lumo_idle's reason when the scout has kept a state
+
+// The player's constant tables, read from the first machine that is asked
+// (every instance of the module has the same).
+let rules = null;
 
 class LumoMachine {
   // Instantiates module and powers the machine on.  options.virtual: one
@@ -120,10 +139,111 @@ class LumoMachine {
     if (packed < 0) return null;
     return packed & 0x100 ? [0, packed & 0xFF] : [packed];
   }
+  // Keys given and not yet read by the program.
+  keysWaiting() { return this.exports.lumo_key_count(); }
   grant(sample) { this.exports.lumo_grant(sample); }
+  // Virtual time on or off from now on.
+  setVirtual(on) { this.exports.lumo_set_virtual_time(on ? 1 : 0); }
   // The chip sample at which the tick now running ends (a grant up to it
   // lets the machine raise one more tick).
   nextTickSample() { return this.exports.lumo_next_tick_sample(); }
+
+  // The chip sample at which the current tick began (after a catch-up: the
+  // first sample of the queued sound).
+  soundNow() { return this.exports.lumo_sound_now(); }
+  // True once the program has written to the chip (it chose music).
+  chipWritten() { return this.exports.lumo_chip_written() === 1; }
+
+  // --- Seeks ---------------------------------------------------------------------
+
+  // Runs this fresh machine (just started, never run) in virtual time up
+  // to the picture of pass `pass`, its menu answered with the DOS codes in
+  // `keys`, its sound card taking up `state` ({ pass, bytes } from a
+  // scout, at or before `pass`; null: the card runs from the start), and
+  // leaves it idling in granted time there, nothing granted yet.  Returns
+  // what run() returned: 'idle', or 'ended' when the program ended there
+  // (the show's last picture).
+  catchUp(pass, state, keys) {
+    const e = this.exports;
+    if (state) new Uint8Array(this.memory(), e.lumo_card_state(), state.bytes.length).set(state.bytes);
+    e.lumo_catch_up(pass, state ? state.pass : -1);
+    for (const k of keys) this.pressKey(k);
+    return this.run();
+  }
+  catchingUp() { return this.exports.lumo_catching_up() === 1; }
+
+  // --- The player's rules (player/player.h, through src/page/player_exports.cpp) ---
+
+  // A zero-terminated string of the module's memory at address at.
+  text(at) {
+    const bytes = new Uint8Array(this.memory(), at);
+    let end = 0;
+    while (bytes[end] !== 0) ++end;
+    let out = '';
+    for (let i = 0; i < end; ++i) out += String.fromCharCode(bytes[i]);
+    return out;
+  }
+
+  // The tables: { actions: name -> number, lastFrame, scenes: [{ name,
+  // first }], statusSeconds, maxVolume, volumeStep, keyHelps: [[keys,
+  // meaning]] }.  Action names: 'pass-on' (the show's own key), 'pause',
+  // 'back', 'forward', 'step-back', 'step-forward', 'previous-scene',
+  // 'next-scene', 'start', 'quit', 'mute', 'volume-down', 'volume-up',
+  // 'full-screen', 'screenshot'.
+  rules() {
+    if (rules) return rules;
+    const e = this.exports;
+    const actions = {};
+    for (let a = 0; a < e.lumo_action_count(); ++a) actions[this.text(e.lumo_action_name(a))] = a;
+    const scenes = [];
+    for (let i = 0; i < e.lumo_scene_count(); ++i) scenes.push({ name: this.text(e.lumo_scene_name(i)), first: e.lumo_scene_first(i) });
+    const keyHelps = [];
+    for (let i = 0; i < e.lumo_key_help_count(); ++i) keyHelps.push(this.text(e.lumo_key_help(i)).split('\t'));
+    rules = {
+      actions, scenes, keyHelps, lastFrame: e.lumo_last_frame(), statusSeconds: e.lumo_status_seconds(),
+      maxVolume: e.lumo_max_volume(), volumeStep: e.lumo_volume_step(),
+    };
+    return rules;
+  }
+  // The action (a number of rules().actions) of a key's DOS codes ([code]
+  // or [0, scan], as keyCodes gives them).
+  actionOfKey(codes) {
+    const extended = codes.length === 2 && codes[0] === 0;
+    return this.exports.lumo_action_of_key(extended ? codes[1] : codes[0], extended ? 1 : 0);
+  }
+  isSeek(action) { return this.exports.lumo_is_seek(action) === 1; }
+  // Where that action lands from frame `frame`.
+  seekFrame(action, frame) { return this.exports.lumo_seek_frame(action, frame); }
+  sceneAt(frame) { return this.exports.lumo_scene_at(frame); }
+  passOfFrame(frame) { return this.exports.lumo_pass_of_frame(frame); }
+  // "m:ss" of frame f's time, and its time in seconds.
+  timeText(frame) { return this.text(this.exports.lumo_time_text(frame)); }
+  frameSeconds(frame) { return this.exports.lumo_frame_seconds(frame); }
+  // The frame a start time names (seconds, m:ss or frame:N), or -1.
+  parseStart(text) {
+    const e = this.exports;
+    const size = e.lumo_player_text_size();
+    if (text.length >= size || /[^\x20-\x7e]/.test(text)) return -1;
+    const bytes = new Uint8Array(this.memory(), e.lumo_player_text(), size);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    bytes[text.length] = 0;
+    return e.lumo_parse_start();
+  }
+  // The 's' download of frame f: its file name, and picture p as the
+  // program's --shot of that frame (720 x 400, the bytes R, G, B, 255; a
+  // view valid until the next call).
+  screenshotName(frame) { return this.text(this.exports.lumo_screenshot_name(frame)); }
+  shot(p, frame) {
+    const at = this.exports.lumo_shot(p, this.frameSeconds(frame));
+    return new Uint8ClampedArray(this.memory(), at, FrameWidth * FrameHeight * 4);
+  }
+  // The PNG chunk that says the raster's pixels are 20:27 (copied), and
+  // where in a PNG file's bytes it goes.
+  aspectChunk() {
+    const e = this.exports;
+    return { bytes: new Uint8Array(this.memory(), e.lumo_aspect_chunk(), e.lumo_aspect_chunk_size()).slice(),
+             at: e.lumo_aspect_chunk_at() };
+  }
 
   // 0 before the timer starts, 1 while the show runs, 2 after.
   timerState() { return this.exports.lumo_timer_state(); }
@@ -246,4 +366,59 @@ LumoMachine.FrameWidth = FrameWidth;
 LumoMachine.FrameHeight = FrameHeight;
 LumoMachine.ChipRate = ChipRate;
 
-if (typeof module !== 'undefined') module.exports = { LumoMachine };
+// The scout: an instance of its own runs the show with music in virtual
+// time, its sound made and thrown away, and idles each time its sound card
+// has kept a state (every 73 passes, a slice of about a second of the
+// show), which it copies out.  A seek's catch-up takes up the newest state
+// at or before its pass (stateAt); the sound of a show with music is the
+// same whichever key chose it, so the states serve every such run.
+//
+//   const scout = await LumoScout.start(module);
+//   while (scout.step()) {}        // or a few slices at a time
+//   scout.stateAt(pass);           // { pass, bytes } or null
+class LumoScout {
+  static async start(module) {
+    const m = await LumoMachine.start(module, { virtual: true });
+    m.exports.lumo_scout();
+    m.pressKey('1'.charCodeAt(0));  // music
+    return new LumoScout(m);
+  }
+
+  constructor(machine) {
+    this.machine = machine;
+    this.states = [];  // in order of their passes
+    this.done = false;
+  }
+
+  // Runs the scout up to its next state; false once the show has ended
+  // (nothing more to keep: the instance is let go).
+  step() {
+    if (this.done) return false;
+    const m = this.machine;
+    if (m.run() === 'idle' && m.idleReason === IdleState) {
+      const e = m.exports;
+      const pass = e.lumo_scout_state();
+      this.states.push({ pass, bytes: new Uint8Array(m.memory(), e.lumo_card_state(), e.lumo_card_state_size()).slice() });
+      return true;
+    }
+    this.done = true;
+    this.machine = null;
+    return false;
+  }
+
+  // The passes it has reached: its newest state's.
+  reached() { return this.states.length ? this.states[this.states.length - 1].pass : 0; }
+
+  // The newest state kept at or before pass, or null.
+  stateAt(pass) {
+    let lo = 0, hi = this.states.length;  // the first state past pass is at hi
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.states[mid].pass <= pass) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo > 0 ? this.states[lo - 1] : null;
+  }
+}
+
+if (typeof module !== 'undefined') module.exports = { LumoMachine, LumoScout };

@@ -16,23 +16,11 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { LumoMachine } = require('../../src/page/machine.js');
+const { wavSamples } = require('./wav.js');
 
 function fail(message) {
   console.error(`show_in_node: ${message}`);
   process.exit(1);
-}
-
-// The data chunk of a 16-bit mono WAV file, as samples.
-function wavSamples(file) {
-  const b = fs.readFileSync(file);
-  if (b.toString('ascii', 0, 4) !== 'RIFF' || b.toString('ascii', 8, 12) !== 'WAVE') fail(`${file}: not a WAV file`);
-  for (let at = 12; at + 8 <= b.length;) {
-    const id = b.toString('ascii', at, at + 4);
-    const size = b.readUInt32LE(at + 4);
-    if (id === 'data') return new Int16Array(b.buffer.slice(b.byteOffset + at + 8, b.byteOffset + at + 8 + size));
-    at += 8 + size + (size & 1);
-  }
-  fail(`${file}: no data chunk`);
 }
 
 async function main() {
