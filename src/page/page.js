@@ -1,6 +1,6 @@
 // page.js - the show in a browser tab: its sound through an AudioWorklet,
-// its picture on the canvas (screen.js), and the keys, clicks and touches
-// it takes.
+// its picture on the canvas (screen.js), the keys, clicks and touches it
+// takes, and the player (pause, seeks, scenes, volume, the seek bar).
 //
 // Sound.  An audio context at the chip's 49716 Hz where the browser gives
 // one (the samples go out as they are); otherwise, or at ?rate=N, at that
@@ -28,12 +28,33 @@
 // run gives way, a second after the show's start, to the page's own clock
 // (silently, and the page says so).
 //
+// The player.  Once the show runs, the keys are the window's and the
+// terminal's (player/player.h, asked of the module: Space, Left/Right,
+// ',' and '.', PgUp/PgDn and [ ], Home, q, m, 9/0, f, s); at the menu they
+// stay the menu's.  A seek runs a new instance of the module in virtual
+// time up to the picture of its frame (machine.js: catchUp), its sound card
+// taking up the scout's newest state at or before it (a fourth of a
+// second of chip at most), then goes on in granted time: the worklet's
+// queue is emptied and the heard position set to that picture's sample, so
+// that the picture and the sound from there are exactly an uninterrupted
+// run's.  A spare instance is kept ready, so that a seek waits for nothing.
+// Pause holds the worklet (silence at the next render quantum, the queue
+// kept); the audio clock then stands still, and the show with it.  The
+// volume is a gain after the worklet.  The seek bar under the picture (the
+// whole show, its seven scenes marked from the module's table, the time,
+// the scene, the volume) shows for two seconds after each change, while
+// paused, and while the pointer or the focus is on it; a click, a drag or
+// a touch on it seeks to the frame under the pointer.  ?t=TIME starts the
+// show at that moment (the module's parse_start: seconds, m:ss, frame:N).
+//
 // Test hooks: window.lumoPage.stats (what the live run saw),
 // window.lumoPage.virtualPictures(frames, width, height) (pictures of given
 // frames drawn in virtual time through the 2D canvas path),
 // window.lumoPage.still(frame) (that frame's picture drawn in virtual time
-// on the page's own canvas, which keeps it) and window.lumoPage.audio()
-// (the audio context, to suspend it as a browser would).
+// on the page's own canvas, which keeps it), window.lumoPage.audio()
+// (the audio context, to suspend it as a browser would) and
+// window.lumoPage.output() (the node the sound leaves the page through, to
+// listen to it).
 'use strict';
 
 (() => {
@@ -45,6 +66,7 @@
   const StartSeconds = 1;      // a context that has not run by then gives way
   const RetrySeconds = 1;      // between requests to a paused context to go on
   const EscapeCode = 27;  // what DOS reads for Esc
+  const ScoutSliceMs = 4;  // the scout's turn on the page's thread, between other work
 
   const help = document.getElementById('help');
   const text = document.getElementById('text');
@@ -57,6 +79,16 @@
     full: document.getElementById('full'),
   };
   const gentleBox = document.getElementById('gentle');
+  const bar = {
+    root: document.getElementById('bar'),
+    play: document.getElementById('bar-play'),
+    time: document.getElementById('bar-time'),
+    track: document.getElementById('bar-track'),
+    played: document.getElementById('bar-played'),
+    knob: document.getElementById('bar-knob'),
+    scene: document.getElementById('bar-scene'),
+    volume: document.getElementById('bar-volume'),
+  };
   const params = new URLSearchParams(location.search);
   // A switch in the address: on as ?name or ?name=1 (or on, yes, true),
   // off as ?name=0 (or off, no, false) or when absent.
@@ -87,6 +119,18 @@
                           // machine, rendering and scaling, drawing the canvas)
     drawing: '',          // how the canvas is drawn: '2d' or 'webgl'
     notices: [],          // what the page has said it could not do
+    // The player.
+    paused: false,
+    volume: 100,          // percent
+    muted: false,
+    seeks: 0,             // seeks landed
+    target: -1,           // the frame the last seek went to
+    seekMs: [],           // for each seek, from its key, click or touch to its picture drawn on the canvas
+    seekShownMs: [],      // ... to the start of the animation frame that shows it
+    silenceMs: [],        // for each pause, from its key to the first silent sample leaving the browser
+    screenshots: [],      // the names of the pictures saved
+    barShown: false,      // the seek bar is in view
+    scoutStates: 0,       // states the scout has kept
   };
 
   let module = null;
@@ -99,7 +143,31 @@
   let helpTimer = 0;
   let soundEnded = false;
   let touch = matchMedia('(pointer: coarse)').matches;
+  let rules = null;       // the player's tables (machine.rules())
 
+  // The player's state.
+  const player = {
+    paused: false,
+    volume: 100,
+    muted: false,
+    music: false,         // the menu chose music: seeks take up the scout's states
+    keysGiven: [],        // the DOS codes given before the show's timer started
+    menuAnswer: [],       // of those, the ones the program read: a seek's run is given them
+    startFrame: -1,       // ?t=: where the show starts
+    changedAt: -Infinity, // performance.now() of the last change the bar shows
+    movedAt: -Infinity,   // ... and of the last movement of the mouse, or a tap
+    seeking: false,       // a seek waits for its instance
+    target: -1,           // the frame it goes to (the newest asked for)
+    askedAt: 0,           // the time stamp of the key, click or touch that asked for it
+    landed: false,        // a seek has landed: the next picture may be older than the last
+    holdAt: 0,            // the time stamp of the key that paused, until its silence is heard
+    pausedSample: 0,      // without sound: the page's clock where it was paused
+    pauseHeard: 0,        // what was heard at the pause (or where a seek while paused landed)
+    dragging: false,      // a pointer drags the bar's knob
+    over: false,          // a mouse is over the bar
+  };
+  let scout = null;       // LumoScout: the sound card's states for seeks with music
+  let spare = null;       // a promise of a fresh machine, for the next seek
   // --- What the page could not do ---------------------------------------------
 
   // Content-Security-Policy refusals, as the browser reports them: what
@@ -167,11 +235,25 @@
     machine = await LumoMachine.start(module, { virtual: false });
     machine.setGentle(gentleBox.checked);
     if (audio) machine.setOutputRate(audio.rate);
-    resetAudioClock();
+    rules = machine.rules();
+    resetPlayer();
+    resetAudioClock(0);
     pageClockStart = 0;
     soundEnded = false;
     drawn = { picture: -1, ticks: -1 };
     runMachine();
+    spare = freshMachine();
+  }
+
+  // A machine that has never run, for a seek, ready to draw at the
+  // canvas's size.
+  function freshMachine() {
+    const made = LumoMachine.start(module, { virtual: false }).then((m) => {
+      screen.ready(m);
+      return m;
+    });
+    made.catch(() => {});  // a failure is met by the seek that takes it
+    return made;
   }
 
   // Runs the machine until it idles; notes when the show starts and ends.
@@ -179,7 +261,7 @@
   // in the show the picture follows the audio clock by itself.
   function runMachine() {
     const result = machine.run();
-    if (machine.timerState() === 1 && stats.state === 'menu') setState('show');
+    if (machine.timerState() === 1 && stats.state === 'menu') showStarts();
     if (result === 'ended') {
       finishSound();
       setState('ended');
@@ -268,18 +350,22 @@
     const node = new AudioWorkletNode(context, 'lumo-output', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
     });
-    node.connect(context.destination);
-    audio = { context, node, rate: context.sampleRate, generation: 0, clock: null,
+    // The player's volume: a gain after the worklet.
+    const gain = new GainNode(context);
+    node.connect(gain).connect(context.destination);
+    audio = { context, node, gain, rate: context.sampleRate, generation: 0, clock: null, base: 0,
               wanted: 'suspended', ran: false, pausedAt: 0, tried: 0 };
+    applyVolume();
     // Quiet until a gesture starts the show (a browser may have let the
     // context run at once).
     context.suspend();
-    resetAudioClock();
+    resetAudioClock(0);
     node.port.onmessage = (e) => {
       if (!audio || e.data.generation !== audio.generation) return;  // a report from before a replay
       audio.clock = e.data;
       stats.underruns = e.data.underruns;
       stats.played = e.data.played;
+      if (e.data.silentFrom >= 0 && player.holdAt) silenceHeard(e.data.silentFrom);
       if (stats.state === 'ended' && e.data.queued === 0) quietSound();
       pace();
     };
@@ -334,18 +420,31 @@
     resumeSound();
   }
 
-  // A new show: the worklet forgets the last one.
-  function resetAudioClock() {
-    if (!audio) return;
+  // A new show, or a seek's new run whose sound starts at chip sample
+  // base: the worklet forgets what it had (it keeps its hold), and the
+  // audio clock starts at base.
+  function resetAudioClock(base) {
+    if (!audio) {
+      setPageClock(base);
+      return;
+    }
     ++audio.generation;
-    audio.clock = { played: 0, queued: 0, time: 0, underruns: 0 };
-    audio.node.port.postMessage({ reset: audio.generation });
+    audio.base = base;
+    audio.clock = { played: 0, queued: 0, time: 0, underruns: 0, held: player.paused };
+    audio.node.port.postMessage({ reset: audio.generation, hold: player.paused });
+  }
+
+  // Without sound: the page's own clock at chip sample s now (held there
+  // while paused).
+  function setPageClock(s) {
+    player.pausedSample = s;
+    pageClockStart = s > 0 || stats.state === 'show' ? performance.now() - (s / ChipRate) * 1000 : 0;
   }
 
   // No sound from now on: the page's clock goes on from where the sound was.
   function dropAudio() {
     if (!audio) return;
-    if (stats.state === 'show') pageClockStart = performance.now() - (audioSample() / ChipRate) * 1000;
+    if (stats.state === 'show') setPageClock(audioSample());
     audio.context.close();
     audio = null;
     stats.outputRate = 0;
@@ -360,13 +459,22 @@
   // Where the sound is now, in chip samples from the show's start: what
   // the worklet has played, moved on by the context's time since its last
   // report (never past what it has been given).
+  // A seek's run starts the count at its first sample; while the player
+  // holds the worklet nothing more is played.
   function audioSample() {
-    if (!audio) return pageClockStart ? ((performance.now() - pageClockStart) / 1000) * ChipRate : 0;
+    if (!audio) {
+      if (player.paused) return player.pausedSample;
+      return pageClockStart ? ((performance.now() - pageClockStart) / 1000) * ChipRate : 0;
+    }
     const c = audio.clock;
     const since = Math.max(0, audio.context.currentTime - c.time) * audio.rate;
-    const played = c.played + Math.min(since, c.queued);
-    return (played * ChipRate) / audio.rate;
+    const played = c.played + Math.min(since, playable(c));
+    return audio.base + (played * ChipRate) / audio.rate;
   }
+
+  // How far the clock may move on past a report: what was queued, or
+  // nothing once the worklet holds (or is about to).
+  const playable = (c) => (c.held || player.paused ? 0 : c.queued);
 
   // What is heard now, in chip samples from the show's start.  Where the
   // browser tells which context time its output plays at which moment
@@ -376,7 +484,15 @@
   // latency included.  Otherwise the played position less the output's
   // latency, which moves on with currentTime (in steps of the browser's
   // audio buffers).
+  // While paused it never goes back from where it was at the pause (the
+  // clock stops at once there, the worklet's report of where it stopped
+  // comes a little later).
   function heardSample() {
+    const heard = heardNow();
+    return player.paused ? Math.max(heard, player.pauseHeard) : heard;
+  }
+
+  function heardNow() {
     if (!audio) return audioSample();
     const context = audio.context, c = audio.clock;
     const stamp = context.state === 'running' && context.getOutputTimestamp ? context.getOutputTimestamp() : null;
@@ -385,17 +501,18 @@
       return audioSample() - latency * ChipRate;
     }
     const time = stamp.contextTime + Math.min(0.1, Math.max(0, (performance.now() - stamp.performanceTime) / 1000));
-    const played = c.played + Math.min((time - c.time) * audio.rate, c.queued);
-    return (played * ChipRate) / audio.rate;
+    const played = c.played + Math.min((time - c.time) * audio.rate, playable(c));
+    return audio.base + (played * ChipRate) / audio.rate;
   }
 
   // --- Pacing: the machine kept a lead ahead of the audio clock ----------------
 
   // Grants the machine time up to the lead beyond the audio clock, runs it,
   // sends the worklet what it generated, and lets the picture follow.
-  // Called at every worklet report, at keys, and from a slow timer.
+  // Called at every worklet report, at keys, and from a slow timer; not
+  // while a seek waits for its machine.
   function pace() {
-    if (stats.state !== 'show' || !machine) return;
+    if (stats.state !== 'show' || !machine || player.seeking) return;
     const started = performance.now();
     paceNow();
     followPicture();
@@ -471,7 +588,13 @@
 
   function draw() {
     drawPending = false;
-    if (!machine || stats.state === 'still') return;
+    if (player.askedAt && stats.seekMs.length > stats.seekShownMs.length) {
+      // The animation frame after the task that drew the seek's picture:
+      // the browser puts that picture on the screen with this frame.
+      stats.seekShownMs.push(performance.now() - player.askedAt);
+      player.askedAt = 0;
+    }
+    if (!machine || stats.state === 'still' || player.seeking) return;
     const started = performance.now();
     const clockless = stats.state === 'show' && !audio;
     if (clockless) paceNow();
@@ -519,11 +642,16 @@
     return !want.unchanged;
   }
 
+  // The frame of the picture on the canvas (0 before the show's first).
+  const shownFrame = () => Math.max(0, LumoMachine.frameOfTicks(drawn.ticks));
+
   // What the live run saw, for the tests: frames in order, and how far the
   // picture is from the audio clock.
   function notePicture(ticks) {
     const frame = LumoMachine.frameOfTicks(ticks);
-    if (frame < stats.lastFrame) ++stats.framesBackwards;
+    if (frame < stats.lastFrame && !player.landed) ++stats.framesBackwards;
+    player.landed = false;
+    if (frame !== stats.lastFrame) frameShown(frame);
     stats.lastFrame = frame;
     ++stats.pictures;
     if (frame >= 0 && stats.firstPictureMs < 0) stats.firstPictureMs = performance.now() - showStartedAt;
@@ -543,7 +671,7 @@
     keys: {
       loading: 'Loading the show…',
       menu: '0: no sound · 1, Enter or a click: music · Esc ends · F11 or a double-click: full screen',
-      show: 'Esc or a two-finger tap ends · F11 or a double-click: full screen',
+      show: 'Space pauses · ← → 5 s · , . a frame · PgUp PgDn scenes · m, 9 0 sound · s saves the picture · Esc or q ends · f, F11 or a double-click: full screen',
       ended: 'Enter, a click or Play again: the show once more',
       failed: '',
       still: '',
@@ -551,7 +679,7 @@
     touch: {
       loading: 'Loading the show…',
       menu: 'Tap the picture or Music for the show with music, No sound for the show without',
-      show: 'Tap with two fingers, or End, to end the show',
+      show: 'Tap the picture for the bar, tap or drag the bar to seek · Tap with two fingers, or End, to end the show',
       ended: 'Tap the picture, or Play again, for the show once more',
       failed: '',
       still: '',
@@ -567,6 +695,7 @@
     if (starting) playSound();
     if (state === 'show') hideHelpSoon();
     else showHelp(false);
+    showBar();
   }
 
   // The how-to line and the buttons for the state and the kind of input.
@@ -584,12 +713,14 @@
     help.classList.remove('hidden');
     clearTimeout(helpTimer);
     if (autoHide) hideHelpSoon();
+    placeBar();
   }
 
   function hideHelpSoon() {
     clearTimeout(helpTimer);
     helpTimer = setTimeout(() => {
       if (stats.state === 'show' && !help.contains(document.activeElement)) help.classList.add('hidden');
+      placeBar();
     }, HelpSeconds * 1000);
   }
 
@@ -610,7 +741,10 @@
   function press(codes) {
     if (!machine || codes.length === 0) return;
     if (stats.state !== 'menu' && stats.state !== 'show') return;
-    if (stats.state === 'menu') showStartedAt = performance.now();
+    if (stats.state === 'menu') {
+      showStartedAt = performance.now();
+      player.keysGiven.push(...codes);
+    }
     for (const c of codes) machine.pressKey(c);
     if (machine.idleReason === 1 || stats.state === 'menu') runMachine();
     else pace();
@@ -625,15 +759,17 @@
     if (stats.state === 'ended') boot().then(() => setState('menu'));
   }
 
-  // A control of the how-to line (the box, a button) has the focus.
-  const onControl = (e) => e.target instanceof Element && help.contains(e.target) && e.target.matches('input, button');
+  // A control of the how-to line or the bar (the box, a button) has the
+  // focus.
+  const onControl = (e) => e.target instanceof Element && (help.contains(e.target) || bar.root.contains(e.target)) &&
+                           e.target.matches('input, button');
 
   // Every key comes here, in this order: the page's own keys (F11; Tab,
-  // Space and Enter on the how-to line's controls, so that they are reached
-  // and used by keyboard), then, after Enter or Space has played the show
-  // again where it ended, the keys of the program itself.  Keys that control
-  // the show as a player (pause, seeking, scenes) belong here too, before
-  // the program's.
+  // Space and Enter on the controls of the how-to line and the bar, so that
+  // they are reached and used by keyboard), then, after Enter or Space has
+  // played the show again where it ended, the player's keys while the show
+  // runs (the module's key table, then its player's table of actions), and
+  // last the keys of the program itself.
   function onKey(e) {
     if (e.key === 'F11') {
       e.preventDefault();
@@ -654,6 +790,7 @@
     const codes = dosCodes(e);
     if (codes.length) {
       e.preventDefault();
+      if (stats.state === 'show' && playerKey(codes, e.timeStamp)) return;
       press(codes);
     }
   }
@@ -667,14 +804,17 @@
   }
 
   document.addEventListener('keydown', onKey);
-  // Clicks and taps anywhere but on the how-to line.
-  const onShow = (e) => !help.contains(e.target);
+  // Clicks and taps anywhere but on the how-to line and the bar.
+  const onShow = (e) => !help.contains(e.target) && !bar.root.contains(e.target);
   document.addEventListener('click', (e) => {
     if (!onShow(e)) return;
     gesture();
     if (stats.state === 'menu') press(['1'.charCodeAt(0)]);
     else if (stats.state === 'ended') playAgain();
-    else showHelp(true);
+    else {
+      showHelp(true);
+      pointerMoved();
+    }
   });
   document.addEventListener('dblclick', (e) => {
     if (onShow(e)) toggleFullScreen();
@@ -689,7 +829,9 @@
     }
   }, { passive: false });
   document.addEventListener('mousemove', () => {
-    if (stats.state === 'show') showHelp(true);
+    if (stats.state !== 'show') return;
+    showHelp(true);
+    pointerMoved();
   });
   help.addEventListener('focusin', () => showHelp(false));
   help.addEventListener('focusout', () => {
@@ -727,6 +869,345 @@
     if (!document.hidden) resumeSound(false);
     pace();
   }, 250);
+
+  // --- The player ------------------------------------------------------------------
+
+  // A fresh start: not paused, no seek; the volume stays as it was set.
+  function resetPlayer() {
+    Object.assign(player, {
+      paused: false, music: false, keysGiven: [], menuAnswer: [], changedAt: -Infinity, movedAt: -Infinity,
+      seeking: false, target: -1, askedAt: 0, landed: false, holdAt: 0, pausedSample: 0, pauseHeard: 0,
+      dragging: false,
+    });
+    stats.paused = false;
+  }
+
+  // The show's timer has started: the menu has had its answer, which a
+  // seek's run is given again (the keys it read), and has chosen music or
+  // not; ?t= seeks at once.
+  function showStarts() {
+    const unread = machine.keysWaiting();
+    player.menuAnswer = player.keysGiven.slice(0, Math.max(0, player.keysGiven.length - unread));
+    player.music = machine.chipWritten();
+    setState('show');
+    if (player.startFrame >= 0) seekTo(player.startFrame, performance.now());
+  }
+
+  // A key of the show's DOS codes, at time stamp `at`: true when it was the
+  // player's (carried out), false for the program's own.  Esc ends the show
+  // as q does.
+  function playerKey(codes, at) {
+    const action = codes.length === 1 && codes[0] === EscapeCode ? rules.actions.quit : machine.actionOfKey(codes);
+    if (action === rules.actions['pass-on']) return false;
+    act(action, at);
+    return true;
+  }
+
+  // Carries out a player's action (a number of rules.actions).
+  function act(action, at) {
+    const a = rules.actions;
+    switch (action) {
+      case a.pause: setPaused(!player.paused, at); return;
+      case a.quit: press([EscapeCode]); return;
+      case a.mute: case a['volume-down']: case a['volume-up']: setVolume(action); return;
+      case a['full-screen']: toggleFullScreen(); return;
+      case a.screenshot: saveScreenshot(); return;
+      default: break;
+    }
+    if (!machine.isSeek(action)) return;
+    // A step pauses: it is how one looks at one frame after another.
+    if (action === a['step-back'] || action === a['step-forward']) setPaused(true, at);
+    seekTo(machine.seekFrame(action, player.seeking ? player.target : shownFrame()), at);
+  }
+
+  // Pause and play: the worklet holds (the queue kept, nothing played) or
+  // goes on; without sound the page's clock stands or goes on.
+  function setPaused(on, at) {
+    if (player.paused === on || stats.state !== 'show') return;
+    if (on) {
+      player.pauseHeard = heardSample();
+      if (!audio) player.pausedSample = audioSample();
+    } else if (!audio) {
+      setPageClock(player.pausedSample);
+    }
+    player.paused = stats.paused = on;
+    if (audio) {
+      audio.node.port.postMessage({ hold: on });
+      player.holdAt = on ? at || performance.now() : 0;
+    }
+    changed();
+    if (!on) pace();
+  }
+
+  // The worklet's first silent sample of a hold, at context time t, leaves
+  // the browser at the moment the output's time stamp tells (the output's
+  // latency after it was made).
+  function silenceHeard(t) {
+    const context = audio.context;
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    const latency = context.outputLatency || context.baseLatency || 0;
+    const at = stamp && stamp.performanceTime > 0 ? stamp.performanceTime + (t - stamp.contextTime) * 1000
+                                                  : performance.now() + (t - context.currentTime + latency) * 1000;
+    stats.silenceMs.push(at - player.holdAt);
+    player.holdAt = 0;
+  }
+
+  function setVolume(action) {
+    const a = rules.actions;
+    if (action === a.mute) {
+      player.muted = !player.muted;
+    } else {
+      const step = action === a['volume-up'] ? rules.volumeStep : -rules.volumeStep;
+      player.volume = Math.min(rules.maxVolume, Math.max(0, player.volume + step));
+      player.muted = false;
+    }
+    stats.volume = player.volume;
+    stats.muted = player.muted;
+    applyVolume();
+    changed();
+  }
+
+  function applyVolume() {
+    if (audio) audio.gain.gain.value = player.muted ? 0 : player.volume / 100;
+  }
+
+  // Seeks to frame, asked for at time stamp `at`: the spare machine (or a
+  // new one, when it is not ready yet) catches up to its picture, and takes
+  // the place of the machine that ran.  Asked again while it waits for its
+  // machine, it goes to the newest frame asked for.
+  async function seekTo(frame, at) {
+    if (stats.state !== 'show') return;
+    player.target = Math.min(Math.max(frame, 0), rules.lastFrame);
+    player.askedAt = at || performance.now();
+    changed();
+    if (player.seeking) return;
+    player.seeking = true;
+    let m;
+    try {
+      m = await (spare || freshMachine());
+    } catch (e) {
+      player.seeking = false;
+      say('seek', `The show cannot seek: ${e && e.message ? e.message : e}`);
+      return;
+    }
+    spare = null;
+    if (stats.state !== 'show') {  // ended meanwhile
+      player.seeking = false;
+      return;
+    }
+    land(m);
+    spare = freshMachine();
+  }
+
+  // Machine m, never run, caught up to the frame player.target and made the
+  // one that runs: its picture drawn at once, its sound from there.
+  function land(m) {
+    const started = performance.now();
+    const frame = player.target;
+    const pass = m.passOfFrame(frame);
+    m.setGentle(gentleBox.checked);
+    if (audio) m.setOutputRate(audio.rate);
+    const result = m.catchUp(pass, player.music && scout ? scout.stateAt(pass) : null, player.menuAnswer);
+    machine = m;
+    player.seeking = false;
+    player.landed = true;
+    soundEnded = false;
+    drawn = { picture: -1, ticks: -1 };
+    dirty = true;
+    resetAudioClock(m.soundNow());
+    player.pauseHeard = m.soundNow();
+    stats.target = frame;
+    ++stats.seeks;
+    if (result === 'ended') {  // the show's last picture: its end
+      finishSound();
+      setState('ended');
+      return;
+    }
+    drawPicture();
+    stats.seekMs.push(performance.now() - player.askedAt);
+    wake();  // the animation frame that shows it notes its time
+    paceNow();
+    stats.workMs += performance.now() - started;
+  }
+
+  // 's': the picture on the canvas as --shot makes that frame, saved as a
+  // PNG file (a download) named for its moment, with the chunk that gives
+  // its pixels' shape.
+  async function saveScreenshot() {
+    if (drawn.picture < 0) return;
+    const frame = shownFrame();
+    const name = machine.screenshotName(frame);
+    const canvas = document.createElement('canvas');
+    canvas.width = LumoMachine.FrameWidth;
+    canvas.height = LumoMachine.FrameHeight;
+    canvas.getContext('2d').putImageData(new ImageData(machine.shot(drawn.picture, frame), canvas.width, canvas.height), 0, 0);
+    const aspect = machine.aspectChunk();
+    const blob = await new Promise((done) => canvas.toBlob(done, 'image/png'));
+    if (!blob) return;
+    const png = new Uint8Array(await blob.arrayBuffer());
+    const ihdr = String.fromCharCode(...png.subarray(12, 16)) === 'IHDR';
+    const parts = ihdr ? [png.subarray(0, aspect.at), aspect.bytes, png.subarray(aspect.at)] : [png];
+    const url = URL.createObjectURL(new Blob(parts, { type: 'image/png' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    stats.screenshots.push(name);
+  }
+
+  // The scout: its slices on the page's thread, a few milliseconds at a
+  // time, until it has run the whole show.
+  async function startScout() {
+    try {
+      scout = await LumoScout.start(module);
+    } catch (e) {
+      return;  // no states: seeks run the chip from the show's start
+    }
+    const turn = () => {
+      const started = performance.now();
+      let more = true;
+      while ((more = scout.step()) && performance.now() - started < ScoutSliceMs) {}
+      stats.scoutStates = scout.states.length;
+      if (stats.state === 'show') stats.workMs += performance.now() - started;
+      if (more) setTimeout(turn, 0);
+    };
+    turn();
+  }
+
+  // ?t=TIME: where the show starts, read by the module; a time it cannot
+  // read is said on the page, and the show starts at its beginning.
+  function readStart() {
+    if (!params.has('t')) return;
+    const text = params.get('t');
+    player.startFrame = machine.parseStart(text);
+    if (player.startFrame < 0)
+      say('start', `The address asks to start at "${text}", which is no time of the show (seconds, m:ss or ` +
+                   `frame:N, up to ${machine.timeText(rules.lastFrame)}): it starts at its beginning.`);
+  }
+
+  // --- The seek bar ---
+
+  // A change the bar shows: it comes into view for a while.
+  function changed() {
+    player.changedAt = performance.now();
+    showBar();
+  }
+
+  function pointerMoved() {
+    player.movedAt = performance.now();
+    showBar();
+  }
+
+  // The scenes' marks on the bar, from the module's table.
+  function markScenes() {
+    for (const s of rules.scenes) {
+      if (s.first === 0) continue;
+      const mark = document.createElement('div');
+      mark.className = 'mark';
+      mark.style.left = `${(100 * s.first) / (rules.lastFrame + 1)}%`;
+      mark.title = s.name;
+      bar.track.insertBefore(mark, bar.knob);
+    }
+    bar.track.setAttribute('aria-valuemax', String(rules.lastFrame));
+    bar.root.title = rules.keyHelps.map(([keys, meaning]) => `${keys}: ${meaning}`).join('\n');
+  }
+
+  // The bar in view or not: in the show, while paused, for the status's
+  // seconds after a change or a movement of the pointer, and while the
+  // pointer or the focus is on it.
+  let barTimer = 0;
+  function showBar() {
+    const now = performance.now();
+    const since = Math.min(now - player.changedAt, now - player.movedAt);
+    const ms = (rules ? rules.statusSeconds : 2) * 1000;
+    const held = player.paused || player.dragging || player.over || bar.root.contains(document.activeElement);
+    const inShow = stats.state === 'show';
+    const wanted = inShow && (held || since < ms);
+    bar.root.hidden = !inShow;
+    bar.root.classList.toggle('hidden', !wanted);
+    clearTimeout(barTimer);
+    if (wanted && !held) barTimer = setTimeout(showBar, ms - since + 20);
+    if (wanted) updateBar(player.seeking ? player.target : shownFrame());
+    stats.barShown = wanted;
+    placeBar();
+  }
+
+  // Above the how-to line while that is in view.
+  function placeBar() {
+    const above = !help.classList.contains('hidden') && stats.state === 'show';
+    const bottom = above ? `${help.offsetHeight}px` : '0px';
+    if (bar.root.style.bottom !== bottom) bar.root.style.bottom = bottom;
+  }
+
+  // The picture on the canvas is of a new frame.
+  function frameShown(frame) {
+    if (stats.barShown && frame >= 0) updateBar(frame);
+  }
+
+  // What the bar tells of frame: the time, the scene, the position, the
+  // pause, the volume.
+  function updateBar(frame) {
+    if (!rules) return;
+    const time = machine.timeText(frame);
+    const scene = rules.scenes[machine.sceneAt(frame)].name;
+    const at = `${(100 * frame) / (rules.lastFrame + 1)}%`;
+    const text = (el, t) => {
+      if (el.textContent !== t) el.textContent = t;
+    };
+    text(bar.time, `${time} / ${machine.timeText(rules.lastFrame + 1)}`);
+    text(bar.scene, scene);
+    text(bar.volume, player.muted ? 'muted' : `vol ${player.volume}%`);
+    text(bar.play, player.paused ? '▶' : '❚❚');
+    bar.play.setAttribute('aria-label', player.paused ? 'Play' : 'Pause');
+    bar.played.style.width = at;
+    bar.knob.style.left = at;
+    bar.track.setAttribute('aria-valuenow', String(frame));
+    bar.track.setAttribute('aria-valuetext', `${time}, ${scene}`);
+  }
+
+  // The frame under the pointer on the bar.
+  function frameUnder(e) {
+    const r = bar.track.getBoundingClientRect();
+    const f = Math.floor(((e.clientX - r.left) / r.width) * (rules.lastFrame + 1));
+    return Math.min(Math.max(f, 0), rules.lastFrame);
+  }
+
+  bar.play.addEventListener('click', (e) => {
+    gesture();
+    setPaused(!player.paused, e.timeStamp);
+  });
+  bar.track.addEventListener('pointerdown', (e) => {
+    if (stats.state !== 'show' || e.button > 0) return;
+    gesture();
+    bar.track.setPointerCapture(e.pointerId);
+    player.dragging = true;
+    seekTo(frameUnder(e), e.timeStamp);
+  });
+  bar.track.addEventListener('pointermove', (e) => {
+    if (!player.dragging) return;
+    const f = frameUnder(e);
+    if (f !== player.target) seekTo(f, e.timeStamp);
+  });
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+    bar.track.addEventListener(type, () => {
+      if (!player.dragging) return;
+      player.dragging = false;
+      showBar();
+    });
+  bar.root.addEventListener('pointerenter', (e) => {
+    if (e.pointerType !== 'mouse') return;
+    player.over = true;
+    showBar();
+  });
+  bar.root.addEventListener('pointerleave', () => {
+    player.over = false;
+    showBar();
+  });
+  bar.root.addEventListener('focusin', showBar);
+  bar.root.addEventListener('focusout', () => setTimeout(showBar, 0));  // the focus has moved by then
 
   // --- Tests -----------------------------------------------------------------------
 
@@ -795,7 +1276,7 @@
     return { width: screen.width, height: screen.height, drawing: screen.backend };
   }
 
-  window.lumoPage = { stats, virtualPictures, still, audio: () => audio && audio.context };
+  window.lumoPage = { stats, virtualPictures, still, audio: () => audio && audio.context, output: () => audio && audio.gain };
 
   // --- Start ---------------------------------------------------------------------
 
@@ -808,6 +1289,9 @@
       fail(loadError(e));
       return;
     }
+    markScenes();
+    readStart();
+    startScout();
     await openAudio();
     setState('menu');
   })();

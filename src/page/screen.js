@@ -8,6 +8,8 @@
 //                                  as it stays (false while the flash-
 //                                  softening filter still moves toward it)
 //   screen.backend                 '2d' or 'webgl'
+//   screen.ready(machine)          makes a machine that will draw later (a
+//                                  seek's spare) ready to draw at once
 //
 // Size.  A ResizeObserver reports the canvas's device-pixel content box
 // where the browser has it (Chromium, Firefox): the exact device pixels the
@@ -121,6 +123,10 @@ const LumoScreen = (() => {
       this.fresh = true;
       return true;
     }
+
+    // A machine made ready (screen.ready) at the size prepared: its first
+    // picture goes on the canvas whole.
+    adopt() { this.fresh = true; }
 
     // The scaled picture's changed rows onto the canvas (the whole canvas
     // after a new size: the letterbox too), through an ImageData over the
@@ -320,6 +326,10 @@ const LumoScreen = (() => {
       return complete;
     }
 
+    // A machine made ready (screen.ready) at the size prepared: the weights
+    // are the same, its first picture is uploaded and made across whole.
+    adopt() { this.fresh = true; }
+
     bind(program, unit, name, texture) {
       const gl = this.gl;
       gl.activeTexture(gl.TEXTURE0 + unit);
@@ -448,7 +458,9 @@ const LumoScreen = (() => {
       if (!this.width) return true;
       if (this.way.lost) this.toFlat('the WebGL context was lost');
       if (this.machine !== m) {
-        if (!this.way.prepare(m, this.width, this.height)) {
+        if (this.machine && m.readyFor === this.readiness()) {
+          this.way.adopt();
+        } else if (!this.way.prepare(m, this.width, this.height)) {
           this.toFlat(`WebGL cannot draw ${this.width} x ${this.height}`);
           this.way.prepare(m, this.width, this.height);
         }
@@ -460,6 +472,21 @@ const LumoScreen = (() => {
 
     // The next drawing starts whole (the machine or its size is new).
     forget() { this.machine = null; }
+
+    // Machine m, which has not drawn yet, gets its scaled picture (or the
+    // scaler's weights, for the GPU) at the size the screen draws now, so
+    // that its first drawing waits for nothing; drawn at another size or
+    // another way, it is prepared as any new machine is.
+    ready(m) {
+      if (!this.width || !this.machine) return;
+      if (!m.setScaledSize(this.width, this.height, this.way.name === '2d')) return;
+      m.readyFor = this.readiness();
+    }
+
+    // What a machine made ready is ready for: the size and the way (which
+    // stays prepared for it while the machine drawing is the one it was
+    // prepared for, or one made ready for the same).
+    readiness() { return `${this.width}x${this.height} ${this.way.name}`; }
   }
 
   return { open: (canvas, options = {}) => new Screen(canvas, options) };

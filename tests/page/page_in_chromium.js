@@ -36,6 +36,14 @@
 // 9. A failed load says what went wrong: a Content-Security-Policy without
 //    'wasm-unsafe-eval' (the show cannot start, and nothing says "press
 //    1"), and one without blob: (no sound, and the show plays).
+// 10. The player: Space pauses (what leaves the page is silent, the picture
+//    stands); a click on the seek bar lands on the frame under the pointer
+//    and the canvas equals the host's --shot --size of that frame; PgDn
+//    lands on the next scene's first frame, '.' and ',' step; a drag lands
+//    where it ends; 's' saves the picture on the canvas as the host's
+//    --shot of that frame, named for its moment; Space plays on (the music
+//    heard again); m mutes, 0 is louder; q ends the show; ?t=frame:N
+//    starts it there.  A tap on the bar of a touch screen seeks too (8).
 // Every failed check is printed; the exit status is 1 if any failed.
 'use strict';
 
@@ -71,6 +79,9 @@ const Devices = [
 ];
 const DeviceFrame = 700;
 const Served = 'https://lumotuuri.test/lumotuuri.html';
+// Where on the seek bar the player's test clicks, drags from and to (parts
+// of its width), and the frame ?t= starts at.
+const BarClick = 0.45, DragFrom = 0.55, DragTo = 0.8, StartFrame = 1300;
 
 let failures = 0;
 function check(ok, what) {
@@ -385,8 +396,217 @@ async function touchScreen(browser, html) {
   check(s.lastFrame >= 20 && s.peak === 0,
         `the show without sound: at frame ${s.lastFrame}, the sound's peak ${s.peak}`);
   check(/Tap|End/.test(text) && !/Esc/.test(text), `in the show the how-to speaks of taps ("${text}")`);
+  // A tap on the picture brings the bar; a tap on the bar seeks.
+  await page.touchscreen.tap(195, 300);
+  await waitFor(page, () => window.lumoPage.stats.barShown, null, 2000);
+  const point = await barPoint(page, 0.5);
+  await page.touchscreen.tap(point.x, point.y);
+  const tapped = await landed(page, 1);
+  const t = await stats(page);
+  check(tapped && Math.abs(t.target - 1146) <= 8, `a tap on the middle of the bar lands on frame ${t.target}`);
   check(errors.length === 0, `touch: no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
+}
+
+// 10. The player.
+
+// The host's --shot of frame f at width x height (the raster without a
+// size), made once, as the bytes of its file.
+function hostShot(program, work, f, width, height) {
+  const size = width ? `${width}x${height}` : 'raw';
+  const file = path.join(work, `host_${f}_${size}.png`);
+  if (!fs.existsSync(file))
+    execFileSync(program, ['--headless', '--keys=1', ...(width ? [`--size=${size}`] : []), `--shot=${f}:${file}`, `--until=${f}`]);
+  return fs.readFileSync(file);
+}
+
+// The device pixels the page shows, without its how-to line and seek bar
+// over them, against the host's --shot of frame f at that size: the
+// pixels that differ, and those lit in the host's picture.
+async function shownAgainst(page, program, work, f) {
+  const hide = (v) => page.evaluate((visibility) => {
+    for (const id of ['help', 'bar']) document.getElementById(id).style.visibility = visibility;
+  }, v);
+  await hide('hidden');
+  const shot = readPng(await page.screenshot());
+  await hide('');
+  const host = readPng(hostShot(program, work, f, shot.width, shot.height));
+  let lit = 0;
+  for (let i = 0; i < host.rgba.length; i += 4) if (host.rgba[i] || host.rgba[i + 1] || host.rgba[i + 2]) ++lit;
+  return { diff: differingPixels(shot, host), lit };
+}
+
+// The loudest sample leaving the page over ms milliseconds (an analyser
+// after the player's gain).
+function loudest(page, ms) {
+  return page.evaluate(async (span) => {
+    const out = window.lumoPage.output();
+    const analyser = out.context.createAnalyser();
+    analyser.fftSize = 2048;
+    out.connect(analyser);
+    const data = new Float32Array(analyser.fftSize);
+    let peak = 0;
+    const until = performance.now() + span;
+    while (performance.now() < until) {
+      await new Promise((r) => setTimeout(r, 20));
+      analyser.getFloatTimeDomainData(data);
+      for (const v of data) peak = Math.max(peak, Math.abs(v));
+    }
+    out.disconnect(analyser);
+    return peak;
+  }, ms);
+}
+
+// Waits until the sound leaving the page is loud (a sample above 0.01) or,
+// with loud false, silent (a whole analyser window of zeros), for at most
+// ms milliseconds; true when it came.
+function untilSound(page, loud, ms) {
+  return page.evaluate(async ([wantLoud, limit]) => {
+    const out = window.lumoPage.output();
+    const analyser = out.context.createAnalyser();
+    analyser.fftSize = 2048;
+    out.connect(analyser);
+    const data = new Float32Array(analyser.fftSize);
+    const until = performance.now() + limit;
+    let came = false;
+    while (!came && performance.now() < until) {
+      await new Promise((r) => setTimeout(r, 20));
+      analyser.getFloatTimeDomainData(data);
+      let peak = 0;
+      for (const v of data) peak = Math.max(peak, Math.abs(v));
+      came = wantLoud ? peak > 0.01 : peak === 0;
+    }
+    out.disconnect(analyser);
+    return came;
+  }, [loud, ms]);
+}
+
+// Waits until n seeks have landed and the canvas shows the last one's
+// frame.
+const landed = (page, n) => waitFor(page, (count) => {
+  const s = window.lumoPage.stats;
+  return s.seeks >= count && s.lastFrame === s.target;
+}, n, 5000);
+
+// A point on the seek bar, `part` of its width from its left end.
+async function barPoint(page, part) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('bar-track').getBoundingClientRect();
+    return { x: b.x, y: b.y, width: b.width, height: b.height };
+  });
+  return { x: r.x + part * r.width, y: r.y + r.height / 2 };
+}
+
+async function playerControls(browser, program, html, work) {
+  const { context, page, errors } = await openPage(browser, html, '', { acceptDownloads: true });
+  await atMenu(page);
+  await page.keyboard.press('1');
+  await waitFor(page, () => window.lumoPage.stats.lastFrame >= 40, null, 10000);
+  const playing = await loudest(page, 1000);
+
+  // Space: the sound stops, the picture stands.
+  await page.keyboard.press(' ');
+  await waitFor(page, () => window.lumoPage.stats.silenceMs.length === 1, null, 3000);
+  await untilSound(page, false, 3000);  // past the output's latency
+  const a = await stats(page);
+  const silent = await loudest(page, 1000);
+  const b = await stats(page);
+  check(b.paused && playing > 0.01 && silent === 0 && b.played === a.played && b.lastFrame === a.lastFrame && b.barShown,
+        `Space pauses: the sound leaving the page ${playing.toFixed(3)} -> ${silent} (silent ${(b.silenceMs[0] || -1).toFixed(1)} ms ` +
+        `after the key), played ${a.played} -> ${b.played}, the picture at frame ${a.lastFrame} -> ${b.lastFrame}, the bar in view`);
+
+  // A click on the bar: the canvas shows the host's picture of that frame.
+  let seeks = b.seeks;
+  const click = await barPoint(page, BarClick);
+  await page.mouse.click(click.x, click.y);
+  const clicked = await landed(page, ++seeks);
+  let s = await stats(page);
+  const want = Math.floor(BarClick * 2292);
+  let shown = await shownAgainst(page, program, work, s.target);
+  check(clicked && Math.abs(s.target - want) <= 4 && s.paused && shown.diff === 0 && shown.lit > 0,
+        `a click at ${BarClick} of the bar lands on frame ${s.target} (about ${want}) in ${(s.seekMs[0] || -1).toFixed(1)} ms, ` +
+        `still paused; the canvas equals the host's --shot (${shown.diff} pixels differ, ${shown.lit} lit)`);
+  const aria = await page.evaluate(() => {
+    const t = document.getElementById('bar-track');
+    return `${t.getAttribute('role')} "${t.getAttribute('aria-label')}" ${t.getAttribute('aria-valuenow')} (${t.getAttribute('aria-valuetext')})`;
+  });
+  check(aria.startsWith(`slider "Position in the show" ${s.target} (`), `the bar speaks as a ${aria}`);
+
+  // PgDn: the next scene's first frame, the host's picture of it.
+  const marks = await page.evaluate(() => [...document.querySelectorAll('#bar-track .mark')].map((m) => m.title));
+  await page.keyboard.press('PageDown');
+  const paged = await landed(page, ++seeks);
+  s = await stats(page);
+  shown = await shownAgainst(page, program, work, s.target);
+  check(paged && s.target === 1150 && shown.diff === 0 && shown.lit > 0 && marks.length === 6,
+        `PgDn lands on frame ${s.target}, the first of the next scene (1150 wanted; the bar marks ${marks.join(', ')}); ` +
+        `the canvas equals the host's --shot (${shown.diff} pixels differ, ${shown.lit} lit)`);
+  await page.keyboard.press('.');
+  const on = await landed(page, ++seeks) && (await stats(page)).lastFrame;
+  await page.keyboard.press(',');
+  await page.keyboard.press(',');
+  seeks += 2;
+  const back = await landed(page, seeks) && (await stats(page)).lastFrame;
+  check(on === 1151 && back === 1149, `'.' steps to frame ${on}, ',' twice to frame ${back}`);
+
+  // A drag: from one point of the bar to another.
+  const from = await barPoint(page, DragFrom), to = await barPoint(page, DragTo);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; ++i) await page.mouse.move(from.x + ((to.x - from.x) * i) / 10, from.y);
+  await page.mouse.up();
+  await waitFor(page, (f) => window.lumoPage.stats.target >= f, Math.floor(DragTo * 2292) - 4, 3000);
+  const dragged = await landed(page, seeks + 1);
+  s = await stats(page);
+  check(dragged && Math.abs(s.target - Math.floor(DragTo * 2292)) <= 4,
+        `a drag on the bar from ${DragFrom} to ${DragTo} lands on frame ${s.target} (${s.seeks - seeks} seeks on the way)`);
+  seeks = s.seeks;
+
+  // 's': the picture on the canvas as the host's --shot of that frame.
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.keyboard.press('s')]);
+  const saved = fs.readFileSync(await download.path());
+  const name = /^lumotuuri-(\d+)m(\d\d)\.(\d\d)s-frame(\d+)\.png$/.exec(download.suggestedFilename());
+  const shotFrame = name ? Number(name[4]) : -1;
+  const host = shotFrame >= 0 ? hostShot(program, work, shotFrame, 0, 0) : null;
+  const diff = host ? differingPixels(readPng(saved), readPng(host)) : -1;
+  const aspect = (png) => png.subarray(33, 33 + 21).toString('hex');
+  check(shotFrame === s.target && diff === 0 && aspect(saved) === aspect(host) && aspect(saved).includes('70485973'),
+        `'s' saves ${download.suggestedFilename()}: frame ${shotFrame} as the host's --shot (${diff} pixels differ), its pixels' ` +
+        'shape said as in the host\'s files');
+
+  // Space plays on; m mutes; 0 louder.
+  await page.keyboard.press(' ');
+  await untilSound(page, true, 3000);
+  const again = await loudest(page, 1000);
+  const c = await stats(page);
+  await page.keyboard.press('m');
+  await untilSound(page, false, 3000);
+  const muted = await loudest(page, 500);
+  const m = await stats(page);
+  await page.keyboard.press('0');
+  const louder = await loudest(page, 500);
+  const v = await stats(page);
+  check(!c.paused && c.lastFrame > s.target && again > 0.01 && m.muted && muted === 0 && !v.muted && v.volume === 110 && louder > 0.01,
+        `Space plays on (frame ${s.target} -> ${c.lastFrame}, sound ${again.toFixed(3)}); m mutes (${muted}); ` +
+        `0 sounds again, louder (${v.volume} %, ${louder.toFixed(3)})`);
+
+  await page.keyboard.press('q');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 3000), 'q ends the show');
+  check(errors.length === 0, `the player: no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+  const t = await stats(page);
+  console.log(`     seeks from the key or click to the picture drawn: ${t.seekMs.map((x) => x.toFixed(0)).join(' ')} ms`);
+  await context.close();
+
+  // ?t=frame:N: the show starts there.
+  const start = await openPage(browser, html, `?t=frame:${StartFrame}`);
+  await atMenu(start.page);
+  await start.page.keyboard.press('1');
+  const started = await waitFor(start.page, (f) => window.lumoPage.stats.lastFrame >= f + 10, StartFrame, 10000);
+  const st = await stats(start.page);
+  check(started && st.seeks === 1 && st.target === StartFrame && st.framesBackwards === 0 && st.maxSkew <= 1 && st.underruns === 0,
+        `?t=frame:${StartFrame}: the show starts at frame ${st.target} and plays on (frame ${st.lastFrame}, ` +
+        `${st.underruns} underruns, within ${st.maxSkew} frames of the sound)`);
+  await start.context.close();
 }
 
 // 9. Content-Security-Policies the page cannot work under.
@@ -449,6 +669,7 @@ async function main() {
     await endAndAgain(page);
     check(errors.length === 0, `no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
+    await playerControls(browser, program, html, work);
     await rates(browser, html);
     await touchScreen(browser, html);
     await refusals(browser, html);
