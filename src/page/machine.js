@@ -212,6 +212,8 @@ class LumoMachine {
     return this.exports.lumo_action_of_key(extended ? codes[1] : codes[0], extended ? 1 : 0);
   }
   isSeek(action) { return this.exports.lumo_is_seek(action) === 1; }
+  // True for an action that a held key repeats.
+  repeats(action) { return this.exports.lumo_action_repeats(action) === 1; }
   // Where that action lands from frame `frame`.
   seekFrame(action, frame) { return this.exports.lumo_seek_frame(action, frame); }
   sceneAt(frame) { return this.exports.lumo_scene_at(frame); }

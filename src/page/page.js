@@ -790,7 +790,7 @@
     const codes = dosCodes(e);
     if (codes.length) {
       e.preventDefault();
-      if (stats.state === 'show' && playerKey(codes, e.timeStamp)) return;
+      if (stats.state === 'show' && playerKey(codes, e.timeStamp, e.repeat)) return;
       press(codes);
     }
   }
@@ -896,9 +896,10 @@
   // A key of the show's DOS codes, at time stamp `at`: true when it was the
   // player's (carried out), false for the program's own.  Esc ends the show
   // as q does.
-  function playerKey(codes, at) {
+  function playerKey(codes, at, repeat) {
     const action = codes.length === 1 && codes[0] === EscapeCode ? rules.actions.quit : machine.actionOfKey(codes);
     if (action === rules.actions['pass-on']) return false;
+    if (repeat && !machine.repeats(action)) return true;  // a held key acts once
     act(action, at);
     return true;
   }

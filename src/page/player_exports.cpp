@@ -62,6 +62,10 @@ LUMO_EXPORT(lumo_action_name) uint32_t lumo_action_name(int action) {
 LUMO_EXPORT(lumo_is_seek) int lumo_is_seek(int action) {
   return action >= 0 && action < ActionCount && player::is_seek(Action(action)) ? 1 : 0;
 }
+// 1 for an action that a held key repeats.
+LUMO_EXPORT(lumo_action_repeats) int lumo_action_repeats(int action) {
+  return action >= 0 && action < ActionCount && player::repeats(Action(action)) ? 1 : 0;
+}
 // Where that action lands from frame `frame`.
 LUMO_EXPORT(lumo_seek_frame) int lumo_seek_frame(int action, int frame) {
   if (action < 0 || action >= ActionCount) return frame;

@@ -110,6 +110,18 @@ bool is_seek(Action a) {
   }
 }
 
+bool repeats(Action a) {
+  switch (a) {
+    case Action::Back:
+    case Action::Forward:
+    case Action::StepBack:
+    case Action::StepForward:
+    case Action::VolumeDown:
+    case Action::VolumeUp: return true;
+    default: return false;
+  }
+}
+
 std::string key_help_text(int indent) {
   std::size_t width = 0;
   for (const KeyHelp& k : KeyHelps) width = std::max(width, std::strlen(k.keys));

@@ -61,6 +61,12 @@ enum class Action {
 Action action_of_key(keys::DosKey key);
 // True for the actions that move the show to another frame.
 bool is_seek(Action a);
+// True for the actions that a held key repeats (where the frontend can tell
+// a repeat from a press): moving back and on, by time or by frame, and the
+// volume.  Pause, mute, full screen, the screenshot, the scenes, the start
+// and the end happen once a press, so that a key held a little long does
+// not undo itself or write a file at every repeat.
+bool repeats(Action a);
 
 // One row of the key table that --help, the README and the manual show.
 struct KeyHelp {

@@ -352,7 +352,7 @@ int session_finish() {
   return sig > 0 ? 128 + sig : 0;
 }
 
-player::Action session_key(keys::DosKey key) {
+player::Action session_key(keys::DosKey key, bool repeat) {
   using player::Action;
   Action a = player::action_of_key(key);
   bool show = controls.load();
@@ -363,6 +363,7 @@ player::Action session_key(keys::DosKey key) {
   if (!play_tune && !show) a = Action::PassOn;  // the menu's keys stay the menu's
   // Esc ends the show as q does: kept also across a seek's new run.
   if (show && !play_tune && !key.extended && key.code == keys::Esc) a = Action::Quit;
+  if (repeat && a != Action::PassOn && !player::repeats(a)) return Action::PassOn;
   switch (a) {
     case Action::PassOn: {
       uint8_t bytes[2];

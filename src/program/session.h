@@ -20,6 +20,10 @@
 //                                  the program.  The action is returned:
 //                                  FullScreen and Screenshot are the
 //                                  frontend's to carry out.
+//   session_key(key, true)         the same key repeated by holding it:
+//                                  dropped (PassOn returned, nothing done)
+//                                  for the player's actions that happen
+//                                  once a press (player::repeats).
 //   session_view()                 what the player's status line shows.
 //   session_done()                 true once the program has returned; also
 //                                  looks after the clock (a sound device
@@ -70,7 +74,7 @@ bool session_done();
 int session_finish();
 
 // The player's side.
-player::Action session_key(keys::DosKey key);
+player::Action session_key(keys::DosKey key, bool repeat = false);
 struct PlayerView {
   bool controls = false;      // the show runs: the player's keys work
   bool seeking = false;       // a seek is under way: its picture is not there yet

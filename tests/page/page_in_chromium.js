@@ -504,15 +504,18 @@ async function playerControls(browser, program, html, work) {
   await waitFor(page, () => window.lumoPage.stats.lastFrame >= 40, null, 10000);
   const playing = await loudest(page, 1000);
 
-  // Space: the sound stops, the picture stands.
-  await page.keyboard.press(' ');
+  // Space, held long enough to repeat once: the sound stops, the picture
+  // stands (the repeat does not play on again).
+  await page.keyboard.down(' ');
+  await page.keyboard.down(' ');
+  await page.keyboard.up(' ');
   await waitFor(page, () => window.lumoPage.stats.silenceMs.length === 1, null, 3000);
   await untilSound(page, false, 3000);  // past the output's latency
   const a = await stats(page);
   const silent = await loudest(page, 1000);
   const b = await stats(page);
   check(b.paused && playing > 0.01 && silent === 0 && b.played === a.played && b.lastFrame === a.lastFrame && b.barShown,
-        `Space pauses: the sound leaving the page ${playing.toFixed(3)} -> ${silent} (silent ${(b.silenceMs[0] || -1).toFixed(1)} ms ` +
+        `Space pauses (held: its repeat leaves it paused): the sound leaving the page ${playing.toFixed(3)} -> ${silent} (silent ${(b.silenceMs[0] || -1).toFixed(1)} ms ` +
         `after the key), played ${a.played} -> ${b.played}, the picture at frame ${a.lastFrame} -> ${b.lastFrame}, the bar in view`);
 
   // A click on the bar: the canvas shows the host's picture of that frame.

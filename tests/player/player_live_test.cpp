@@ -226,6 +226,7 @@ TEST(PlayerLive, PauseIsSilenceAndPlayGoesOn) {
   session_key({false, ' '});
   std::size_t paused_at = show.played().size();
   int frame = current_frame();
+  session_key({false, ' '}, true);  // Space held: its repeats leave the show paused
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::vector<int16_t> during = show.played();
   EXPECT_EQ(current_frame(), frame) << "the show moved on while paused";

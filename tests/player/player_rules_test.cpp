@@ -15,36 +15,39 @@ TEST(PlayerRules, KeysAndTheirActions) {
   struct Case {
     keys::DosKey key;
     Action action;
+    bool repeats;  // a held key repeats it
   } const cases[] = {
-      {{false, ' '}, Action::TogglePause},
-      {{true, keys::ScanLeft}, Action::Back},
-      {{true, keys::ScanRight}, Action::Forward},
-      {{false, ','}, Action::StepBack},
-      {{false, '.'}, Action::StepForward},
-      {{true, keys::ScanPgUp}, Action::PrevScene},
-      {{false, '['}, Action::PrevScene},
-      {{true, keys::ScanPgDn}, Action::NextScene},
-      {{false, ']'}, Action::NextScene},
-      {{true, keys::ScanHome}, Action::Start},
-      {{false, 'q'}, Action::Quit},
-      {{false, 'm'}, Action::Mute},
-      {{false, '9'}, Action::VolumeDown},
-      {{false, '0'}, Action::VolumeUp},
-      {{false, 'f'}, Action::FullScreen},
-      {{false, 's'}, Action::Screenshot},
+      {{false, ' '}, Action::TogglePause, false},
+      {{true, keys::ScanLeft}, Action::Back, true},
+      {{true, keys::ScanRight}, Action::Forward, true},
+      {{false, ','}, Action::StepBack, true},
+      {{false, '.'}, Action::StepForward, true},
+      {{true, keys::ScanPgUp}, Action::PrevScene, false},
+      {{false, '['}, Action::PrevScene, false},
+      {{true, keys::ScanPgDn}, Action::NextScene, false},
+      {{false, ']'}, Action::NextScene, false},
+      {{true, keys::ScanHome}, Action::Start, false},
+      {{false, 'q'}, Action::Quit, false},
+      {{false, 'm'}, Action::Mute, false},
+      {{false, '9'}, Action::VolumeDown, true},
+      {{false, '0'}, Action::VolumeUp, true},
+      {{false, 'f'}, Action::FullScreen, false},
+      {{false, 's'}, Action::Screenshot, false},
       // The show's own keys, and the rest: passed on.
-      {{false, keys::Esc}, Action::PassOn},
-      {{false, 'x'}, Action::PassOn},
-      {{true, keys::ScanUp}, Action::PassOn},
-      {{false, keys::Enter}, Action::PassOn},
+      {{false, keys::Esc}, Action::PassOn, false},
+      {{false, 'x'}, Action::PassOn, false},
+      {{true, keys::ScanUp}, Action::PassOn, false},
+      {{false, keys::Enter}, Action::PassOn, false},
       // An extended key whose scan code is a character's code is no
       // character: Alt+Q's 10h is not 'q', F1's 3Bh is not ';'.
-      {{true, 0x10}, Action::PassOn},
-      {{true, '.'}, Action::PassOn},
+      {{true, 0x10}, Action::PassOn, false},
+      {{true, '.'}, Action::PassOn, false},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(int(player::action_of_key(c.key)), int(c.action))
         << (c.key.extended ? "scan " : "code ") << int(c.key.code);
+    EXPECT_EQ(player::repeats(c.action), c.repeats) << "action " << int(c.action);
+  }
 }
 
 TEST(PlayerRules, WhereSeeksLand) {

@@ -299,10 +299,15 @@ struct Shown {
   bool valid = false;
 };
 
+// True while the last key press SDL gave was the repeat of a held key: the
+// typed text that follows it is that repeat too (text events say nothing
+// of repeats themselves).
+bool key_repeating = false;
+
 // A key for the show or the player (session_key); the player's full screen
 // and screenshot are the window's to do.
 void give_key(keys::DosKey key, SDL_Window* window, const Shown& shown) {
-  player::Action a = session_key(key);
+  player::Action a = session_key(key, key_repeating);
   if (a == player::Action::FullScreen) toggle_fullscreen(window);
   if (a == player::Action::Screenshot && shown.valid) {
     std::string line;
@@ -314,6 +319,7 @@ void give_key(keys::DosKey key, SDL_Window* window, const Shown& shown) {
 // A key press: the window's own keys, or the DOS key it stands for.
 void key_down(const SDL_KeyboardEvent& e, SDL_Window* window, const Shown& shown) {
   WindowKey k = window_key(e.keysym.sym, e.keysym.mod);
+  key_repeating = e.repeat != 0;
   switch (k.kind) {
     case WindowKey::ToggleFullscreen:
       if (!e.repeat) toggle_fullscreen(window);
