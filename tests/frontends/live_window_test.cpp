@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,11 @@ struct Child {
 // Starts Xvfb on a free display (of the size given, ScreenWidth x
 // ScreenHeight otherwise); its number, or -1.  The server ends with the
 // test's process, and holds none of its output: a test that dies leaves no
-// server behind that keeps ctest waiting for the end of its output.
+// server behind that keeps ctest waiting for the end of its output.  The
+// number is read up to its newline: Xvfb writes the newline in a write of
+// its own and ends with "Cannot write display number" where the pipe was
+// closed after the digits (under load a later server then took the number,
+// and the show found no server at it while the test saw another's show).
 int start_xvfb(Child& xvfb, int width = ScreenWidth, int height = ScreenHeight) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
@@ -73,10 +78,19 @@ int start_xvfb(Child& xvfb, int width = ScreenWidth, int height = ScreenHeight) 
     _exit(127);
   }
   close(fds[1]);
-  char buf[16] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  std::string number;
+  bool whole = false;  // read up to its newline
+  for (char c; !whole && number.size() < 8;) {
+    ssize_t n = read(fds[0], &c, 1);
+    if (n == 1 && c == '\n')
+      whole = true;
+    else if (n == 1)
+      number += c;
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
   close(fds[0]);
-  return n > 0 ? std::atoi(buf) : -1;
+  return whole && !number.empty() ? std::atoi(number.c_str()) : -1;
 }
 
 // ":N", the name of display N.  Appended, not `":" + std::to_string(n)`:
