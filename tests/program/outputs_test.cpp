@@ -299,6 +299,38 @@ TEST(Outputs, SignalWhileATunePlaysEndsTheRunWithNothingWritten) {
   EXPECT_EQ(out.names(), Names{});
 }
 
+// A sanitizer's shadow memory takes more address space than any limit
+// below leaves: the test that sets one is not for such a build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SanitizedBuild = true;
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+
+// Memory that cannot be had ends the run through its way out: one line,
+// status 1, nothing written and the older file as it was (an uncaught
+// std::bad_alloc aborted, status 134).  The frames of the largest video
+// size do not fit in 200 MB of address space; the program and its
+// libraries do (they load in 60 MB).
+TEST(Outputs, OutOfMemoryIsOneLineAndStatus1) {
+  if (SanitizedBuild) GTEST_SKIP() << "a sanitizer's shadow memory does not fit a memory limit";
+  Folder dir;
+  put(dir / "v.mkv", "an older video");
+  testrun::Result r = run(
+      "ulimit -v 200000 && exec $PROGRAM --headless --record=v.mkv --size=7680x4320 --until=2 n",
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumotuuri: out of memory; nothing written\n");
+  EXPECT_EQ(contents(dir / "v.mkv"), "an older video");
+  EXPECT_EQ(dir.names(), Names{"v.mkv"});
+}
+
 // SIGKILL, which no handler sees, while the WAV file is being written:
 // nothing is left in the folder (the temporary has no name), or, where the
 // system has no such temporaries, the next run into the folder removes it.
