@@ -55,6 +55,9 @@ const { readPng, differingPixels } = require('./png.js');
 // Without its npm package (scripts/npm-deps.sh installs it) the test cannot
 // drive the browser: a skip with the reason, under ctest's skip code.
 const SkipStatus = 77;
+// The limit of every wait for a condition, in ms: a loaded machine may be
+// slow, and a correct page is never failed for it (it ends the wait at once).
+const Patience = 30000;
 let chromium;
 try {
   ({ chromium } = require('playwright-core'));
@@ -99,7 +102,7 @@ async function waitFor(page, predicate, arg, ms) {
 }
 
 const stats = (page) => page.evaluate(() => ({ ...window.lumoPage.stats }));
-const atMenu = (page) => waitFor(page, () => window.lumoPage && window.lumoPage.stats.state === 'menu', null, 10000);
+const atMenu = (page) => waitFor(page, () => window.lumoPage && window.lumoPage.stats.state === 'menu', null, Patience);
 
 // A page of its own in a context of its own (options: Playwright's), at
 // address (file:// of the page, unless given) plus query.
@@ -324,7 +327,7 @@ async function liveRun(page, liveSeconds, pressed) {
 // 6. Esc, the cleared console, again; a click and a two-finger tap.
 async function endAndAgain(page) {
   await page.keyboard.press('Escape');
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 2000), 'Esc ends the show');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, Patience), 'Esc ends the show');
   await page.waitForTimeout(100);
   const lit = await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -335,7 +338,7 @@ async function endAndAgain(page) {
   });
   check(lit === 0, `the cleared console is left on the canvas (${lit} pixels lit)`);
   await page.keyboard.press('Enter');
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'menu', null, 2000), 'Enter plays again: the menu');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'menu', null, Patience), 'Enter plays again: the menu');
 
   const cdp = await page.context().newCDPSession(page);
   const touch = async (points) => {
@@ -343,10 +346,10 @@ async function endAndAgain(page) {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   };
   await page.mouse.click(480, 360);
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, 2000), 'a click on the picture starts the show');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, Patience), 'a click on the picture starts the show');
   await page.waitForTimeout(500);
   await touch([{ x: 300, y: 300 }, { x: 600, y: 400 }]);
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 2000), 'a two-finger tap ends it');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, Patience), 'a two-finger tap ends it');
 }
 
 // 7. Rates: resampled, refused by the module, refused by the browser.
@@ -356,7 +359,7 @@ async function rates(browser, html) {
     await atMenu(page);
     await page.keyboard.press('1');
     const started = Date.now();
-    await waitFor(page, (r) => window.lumoPage.stats.played > r * 2, rate === 48000 ? 48000 : 8000, 8000);
+    await waitFor(page, (r) => window.lumoPage.stats.played > r * 2, rate === 48000 ? 48000 : 8000, Patience);
     const r = await stats(page);
     const wall = (Date.now() - started) / 1000;
     const heard = r.played / r.outputRate;
@@ -389,8 +392,8 @@ async function touchScreen(browser, html) {
   check(shown.music && shown.silent && /Tap/.test(shown.text) && !/Enter|Esc|F11/.test(shown.text),
         `on a touch screen: Music and No sound as buttons, the how-to in touch words ("${shown.text}")`);
   await page.tap('#silent', { timeout: 3000 }).catch(() => {});
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, 2000), 'No sound starts the show');
-  await waitFor(page, () => window.lumoPage.stats.lastFrame >= 20, null, 5000);
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, Patience), 'No sound starts the show');
+  await waitFor(page, () => window.lumoPage.stats.lastFrame >= 20, null, Patience);
   const s = await stats(page);
   const text = await page.evaluate(() => document.getElementById('text').textContent);
   check(s.lastFrame >= 20 && s.peak === 0,
@@ -398,7 +401,7 @@ async function touchScreen(browser, html) {
   check(/Tap|End/.test(text) && !/Esc/.test(text), `in the show the how-to speaks of taps ("${text}")`);
   // A tap on the picture brings the bar; a tap on the bar seeks.
   await page.touchscreen.tap(195, 300);
-  await waitFor(page, () => window.lumoPage.stats.barShown, null, 2000);
+  await waitFor(page, () => window.lumoPage.stats.barShown, null, Patience);
   const point = await barPoint(page, 0.5);
   await page.touchscreen.tap(point.x, point.y);
   const tapped = await landed(page, 1);
@@ -501,7 +504,7 @@ async function playerControls(browser, program, html, work) {
   const { context, page, errors } = await openPage(browser, html, '', { acceptDownloads: true });
   await atMenu(page);
   await page.keyboard.press('1');
-  await waitFor(page, () => window.lumoPage.stats.lastFrame >= 40, null, 10000);
+  await waitFor(page, () => window.lumoPage.stats.lastFrame >= 40, null, Patience);
   const playing = await loudest(page, 1000);
 
   // Space, held long enough to repeat once: the sound stops, the picture
@@ -509,8 +512,8 @@ async function playerControls(browser, program, html, work) {
   await page.keyboard.down(' ');
   await page.keyboard.down(' ');
   await page.keyboard.up(' ');
-  await waitFor(page, () => window.lumoPage.stats.silenceMs.length === 1, null, 3000);
-  await untilSound(page, false, 3000);  // past the output's latency
+  await waitFor(page, () => window.lumoPage.stats.silenceMs.length === 1, null, Patience);
+  await untilSound(page, false, Patience);  // past the output's latency
   const a = await stats(page);
   const silent = await loudest(page, 1000);
   const b = await stats(page);
@@ -558,7 +561,7 @@ async function playerControls(browser, program, html, work) {
   await page.mouse.down();
   for (let i = 1; i <= 10; ++i) await page.mouse.move(from.x + ((to.x - from.x) * i) / 10, from.y);
   await page.mouse.up();
-  await waitFor(page, (f) => window.lumoPage.stats.target >= f, Math.floor(DragTo * 2292) - 4, 3000);
+  await waitFor(page, (f) => window.lumoPage.stats.target >= f, Math.floor(DragTo * 2292) - 4, Patience);
   const dragged = await landed(page, seeks + 1);
   s = await stats(page);
   check(dragged && Math.abs(s.target - Math.floor(DragTo * 2292)) <= 4,
@@ -566,7 +569,7 @@ async function playerControls(browser, program, html, work) {
   seeks = s.seeks;
 
   // 's': the picture on the canvas as the host's --shot of that frame.
-  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }), page.keyboard.press('s')]);
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: Patience }), page.keyboard.press('s')]);
   const saved = fs.readFileSync(await download.path());
   const name = /^lumotuuri-(\d+)m(\d\d)\.(\d\d)s-frame(\d+)\.png$/.exec(download.suggestedFilename());
   const shotFrame = name ? Number(name[4]) : -1;
@@ -579,11 +582,11 @@ async function playerControls(browser, program, html, work) {
 
   // Space plays on; m mutes; 0 louder.
   await page.keyboard.press(' ');
-  await untilSound(page, true, 3000);
+  await untilSound(page, true, Patience);
   const again = await loudest(page, 1000);
   const c = await stats(page);
   await page.keyboard.press('m');
-  await untilSound(page, false, 3000);
+  await untilSound(page, false, Patience);
   const muted = await loudest(page, 500);
   const m = await stats(page);
   await page.keyboard.press('0');
@@ -594,7 +597,7 @@ async function playerControls(browser, program, html, work) {
         `0 sounds again, louder (${v.volume} %, ${louder.toFixed(3)})`);
 
   await page.keyboard.press('q');
-  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, 3000), 'q ends the show');
+  check(await waitFor(page, () => window.lumoPage.stats.state === 'ended', null, Patience), 'q ends the show');
   check(errors.length === 0, `the player: no error on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   const t = await stats(page);
   console.log(`     seeks from the key or click to the picture drawn: ${t.seekMs.map((x) => x.toFixed(0)).join(' ')} ms`);
@@ -664,8 +667,8 @@ async function main() {
     check((await stats(page)).state === 'menu', "'2' leaves the menu waiting");
     const pressed = Date.now();
     await page.keyboard.press('1');
-    check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, 2000), "'1' starts the show");
-    check(await waitFor(page, () => window.lumoPage.stats.firstPictureMs >= 0, null, 3000),
+    check(await waitFor(page, () => window.lumoPage.stats.state === 'show', null, Patience), "'1' starts the show");
+    check(await waitFor(page, () => window.lumoPage.stats.firstPictureMs >= 0, null, Patience),
           'the first picture of the show is drawn');
 
     await liveRun(page, liveSeconds, pressed);
