@@ -38,6 +38,9 @@ using reference::Patience;
 // The virtual display's size: the window's first choice, 1440 x 1080, fits
 // exactly, so the picture fills the screen.
 constexpr int ScreenWidth = 1440, ScreenHeight = 1080;
+// A display for tests that read the window many times a second: the
+// window's smallest start size, 400 x 300, is the largest that fits.
+constexpr int SmallScreenWidth = 640, SmallScreenHeight = 480;
 
 // A process started with fork and exec; killed and reaped at the end.
 struct Child {
@@ -558,7 +561,11 @@ TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
   } runs[2];
   for (int gentle = 0; gentle < 2; ++gentle) {
     Run& r = runs[gentle];
-    int number = start_xvfb(r.xvfb);
+    // A small screen (the window opens at 400 x 300 there): each reading
+    // of the window then moves a thirteenth of the bytes of one at 1440 x
+    // 1080, so that two shows and their readers on two slow cores (a
+    // sanitizer build) still read the flash often enough to see it flip.
+    int number = start_xvfb(r.xvfb, SmallScreenWidth, SmallScreenHeight);
     ASSERT_GE(number, 0) << "Xvfb did not start";
     r.display = display_name(number);
     r.show.pid = fork();
