@@ -120,6 +120,24 @@ void window_environment(const std::string& display) {
   setenv("ASAN_OPTIONS", options.c_str(), 1);
 }
 
+// Starts `lumotuuri --window ARGS...` on display (in window_environment,
+// its standard error on err where err is not -1) as show.  The argument
+// list is made before the fork: the child only execs.
+void start_window_show(Child& show, const std::string& display, std::vector<std::string> args,
+                       int err = -1) {
+  args.insert(args.begin(), "--window");
+  std::vector<char*> argv{const_cast<char*>(LUMO_PROGRAM)};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  show.pid = fork();
+  if (show.pid == 0) {
+    window_environment(display);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    execv(LUMO_PROGRAM, argv.data());
+    _exit(127);
+  }
+}
+
 // The mean colour of a rectangle of 0x00RRGGBB pixels, per channel.
 struct Mean {
   double r = 0, g = 0, b = 0;
@@ -180,12 +198,7 @@ TEST(LiveWindow, ShowsTheRenderedPictureOfAStillFrame) {
   ASSERT_GE(number, 0) << "Xvfb did not start";
   std::string display = display_name(number);
   auto start = Clock::now();
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  start_window_show(show, display, {"n"});
   Display* x = nullptr;
   auto until = start + std::chrono::duration<double>(reference::frame_seconds(frame) + Patience);
   while (!x && Clock::now() < until) {
@@ -370,12 +383,7 @@ TEST(LiveWindow, TheMenuTakesItsKeysInTheWindow) {
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
   std::string display = display_name(number);
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  start_window_show(show, display, {});
   auto menu = std::make_unique<video::Frame>();
   video::render_screen(reference::menu_screen(), true, *menu);
   Display* x = open_display(display);
@@ -418,13 +426,7 @@ TEST(LiveWindow, LosingTheDisplayEndsTheShowWithOneLineAndStatus1) {
   char name[] = "/tmp/lumo-lost-XXXXXX";
   int err = mkstemp(name);
   ASSERT_GE(err, 0);
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    dup2(err, STDERR_FILENO);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  start_window_show(show, display, {"n"}, err);
   close(err);
   Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
@@ -476,13 +478,7 @@ TEST(LiveWindow, SigtermEndsTheShowWhileTheServerIsStopped) {
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
   std::string display = display_name(number);
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", ("--play-tune=" + tune).c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  start_window_show(show, display, {"--play-tune=" + tune});
   // The window is up and its picture changes: the tune plays.
   Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
@@ -568,15 +564,10 @@ TEST(LiveWindow, GentleKeepsTheFlashToThreeFlipsASecondOnTheScreen) {
     int number = start_xvfb(r.xvfb, SmallScreenWidth, SmallScreenHeight);
     ASSERT_GE(number, 0) << "Xvfb did not start";
     r.display = display_name(number);
-    r.show.pid = fork();
-    if (r.show.pid == 0) {
-      window_environment(r.display);
-      if (gentle)
-        execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "--gentle", "n", static_cast<char*>(nullptr));
-      else
-        execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    if (gentle)
+      start_window_show(r.show, r.display, {"--gentle", "n"});
+    else
+      start_window_show(r.show, r.display, {"n"});
   }
   auto start = Clock::now();
   auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -732,12 +723,7 @@ void expect_window_fits(int PanelHeight) {
     })) << "the window manager did not take the panel's strip off the work area";
   }
 
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", static_cast<char*>(nullptr));  // the menu
-    _exit(127);
-  }
+  start_window_show(show, display, {});  // the menu
   // The show's window among the window manager's clients (the one of its
   // process), once it has settled where the program puts it: two equal
   // readings 300 ms apart.
@@ -828,18 +814,9 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
   int number = start_xvfb(xvfb);
   ASSERT_GE(number, 0) << "Xvfb did not start";
   std::string display = display_name(number);
-  show.pid = fork();
-  if (show.pid == 0) {
-    window_environment(display);
-    execl(LUMO_PROGRAM, LUMO_PROGRAM, "--window", "n", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Display* x = nullptr;
-  auto until = Clock::now() + std::chrono::seconds(60);
-  while (!x && Clock::now() < until) {
-    x = XOpenDisplay(display.c_str());
-    if (!x) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  start_window_show(show, display, {"n"});
+  auto until = Clock::now() + std::chrono::duration<double>(Patience);  // the whole test's
+  Display* x = open_display(display);
   ASSERT_NE(x, nullptr);
   // SDL may make a window and drop it for the one it shows: a key sent to
   // the dropped one is an error to be ignored, and the window is looked for
