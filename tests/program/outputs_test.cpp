@@ -174,6 +174,18 @@ std::vector<std::string> files_open_in(pid_t pid, const Folder& folder) {
   return open;
 }
 
+// Starts tune played headless for ten hours of virtual time into out/s.wav,
+// and waits (up to 60 s) until the process has a file open in out (the
+// WAV's temporary); its pid.
+pid_t start_long_tune(const std::string& tune, const Folder& out) {
+  pid_t pid =
+      start({"--headless", "--play-tune=" + tune, "--seconds=36000", "--wav=s.wav"}, out.path());
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (files_open_in(pid, out).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return pid;
+}
+
 // Waits until a file that process pid writes in folder holds `what` (a
 // temporary, named or not); false if none does within timeout seconds.
 bool wait_for_contents(pid_t pid, const Folder& folder, const std::string& what, double timeout) {
@@ -287,12 +299,7 @@ TEST(Outputs, SignalWhileATunePlaysEndsTheRunWithNothingWritten) {
   Folder dir;
   ASSERT_EQ(run("$PROGRAM --export-tune=t.rad", dir.path()).status, 0);
   Folder out;
-  pid_t pid =
-      start({"--headless", "--play-tune=" + (dir / "t.rad"), "--seconds=36000", "--wav=s.wav"},
-            out.path());
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (files_open_in(pid, out).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pid_t pid = start_long_tune(dir / "t.rad", out);
   EXPECT_EQ(files_open_in(pid, out).size(), 1u) << "the temporary of the WAV file is not open";
   kill(pid, SIGTERM);
   EXPECT_EQ(exit_status(pid), 128 + SIGTERM);
@@ -338,12 +345,7 @@ TEST(Outputs, KilledRunLeavesNoTemporaryBehind) {
   Folder dir;
   ASSERT_EQ(run("$PROGRAM --export-tune=t.rad", dir.path()).status, 0);
   Folder out;
-  pid_t pid =
-      start({"--headless", "--play-tune=" + (dir / "t.rad"), "--seconds=36000", "--wav=s.wav"},
-            out.path());
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (files_open_in(pid, out).empty() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  pid_t pid = start_long_tune(dir / "t.rad", out);
   ASSERT_EQ(files_open_in(pid, out).size(), 1u) << "the temporary of the WAV file is not open";
   kill(pid, SIGKILL);
   EXPECT_EQ(exit_status(pid), 1000 + SIGKILL);
