@@ -513,36 +513,13 @@ TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
 
   // The words' box in the picture, with a margin, and the same box of the
   // pane's picture.
-  int x0 = video::FrameWidth, y0 = video::FrameHeight, x1 = 0, y1 = 0;
-  for (int y = 0; y < video::FrameHeight; ++y)
-    for (int x = 0; x < video::FrameWidth; ++x)
-      if (expected->pixels[y * video::FrameWidth + x] != 0) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x + 1);
-        y1 = std::max(y1, y + 1);
-      }
-  ASSERT_LT(x0, x1) << "frame " << frame << " is black";
   constexpr int Margin = 16;
-  x0 = std::max(0, x0 - Margin);
-  y0 = std::max(0, y0 - Margin);
-  x1 = std::min(video::FrameWidth, x1 + Margin);
-  y1 = std::min(video::FrameHeight, y1 + Margin);
+  pane::Box box = pane::lit_box(expected->pixels, video::FrameWidth, video::FrameHeight, Margin);
+  ASSERT_LT(box.x0, box.x1) << "frame " << frame << " is black";
   constexpr int AreaLeft = 7, AreaColumns = 66;
-  int left = AreaLeft * font.cell_width(), width = AreaColumns * font.cell_width();
-  int height = drawn.height;
-  int px0 = left + x0 * width / video::FrameWidth, px1 = left + x1 * width / video::FrameWidth;
-  int py0 = y0 * height / video::FrameHeight, py1 = y1 * height / video::FrameHeight;
-  auto crop = [](const uint32_t* pixels, int stride, int l, int t, int r, int b) {
-    std::vector<uint32_t> part;
-    for (int y = t; y < b; ++y)
-      part.insert(part.end(), pixels + y * stride + l, pixels + y * stride + r);
-    return part;
-  };
-  std::vector<uint32_t> words = crop(expected->pixels, video::FrameWidth, x0, y0, x1, y1);
-  std::vector<uint32_t> shown = crop(drawn.pixels.data(), drawn.width, px0, py0, px1, py1);
-  double r = pane::correlation(pane::grey_cells(shown.data(), px1 - px0, py1 - py0, 160, 100),
-                               pane::grey_cells(words.data(), x1 - x0, y1 - y0, 160, 100));
+  pane::Area area{AreaLeft * font.cell_width(), AreaColumns * font.cell_width(), drawn.height,
+                  video::FrameWidth, video::FrameHeight};
+  double r = pane::box_correlation(expected->pixels, box, drawn.pixels.data(), drawn.width, area);
   std::printf("frame %d: correlation %.3f (the pane drawn: %s)\n", frame, r, out.c_str());
   EXPECT_GE(r, 0.80) << "frame " << frame;
 }

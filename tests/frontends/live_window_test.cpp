@@ -933,35 +933,13 @@ TEST(LiveXterm, TheOpeningAsPixelsWhereTheTerminalShowsSixels) {
   // The words' box in the picture, with a margin, and the same box of the
   // picture's 4:3 area of cells (64 x 24 from column 8: a row short of the
   // bottom, where a picture would scroll the terminal).
-  int x0 = video::FrameWidth, y0 = video::FrameHeight, x1 = 0, y1 = 0;
-  for (int py = 0; py < video::FrameHeight; ++py)
-    for (int px = 0; px < video::FrameWidth; ++px)
-      if (expected->pixels[py * video::FrameWidth + px] != 0) {
-        x0 = std::min(x0, px);
-        y0 = std::min(y0, py);
-        x1 = std::max(x1, px + 1);
-        y1 = std::max(y1, py + 1);
-      }
-  ASSERT_LT(x0, x1);
   constexpr int Margin = 16;
-  x0 = std::max(0, x0 - Margin);
-  y0 = std::max(0, y0 - Margin);
-  x1 = std::min(video::FrameWidth, x1 + Margin);
-  y1 = std::min(video::FrameHeight, y1 + Margin);
+  pane::Box box = pane::lit_box(expected->pixels, video::FrameWidth, video::FrameHeight, Margin);
+  ASSERT_LT(box.x0, box.x1);
   double cell_w = a.width / 80.0, cell_h = a.height / 25.0;
-  int left = int(8 * cell_w), width = int(64 * cell_w), height = int(24 * cell_h);
-  int px0 = left + x0 * width / video::FrameWidth, px1 = left + x1 * width / video::FrameWidth;
-  int py0 = y0 * height / video::FrameHeight, py1 = y1 * height / video::FrameHeight;
-  auto crop = [](const uint32_t* pixels, int stride, int l, int t, int r, int b) {
-    std::vector<uint32_t> part;
-    for (int py = t; py < b; ++py)
-      part.insert(part.end(), pixels + py * stride + l, pixels + py * stride + r);
-    return part;
-  };
-  std::vector<uint32_t> words = crop(expected->pixels, video::FrameWidth, x0, y0, x1, y1);
-  std::vector<uint32_t> shown = crop(shown_all.data(), a.width, px0, py0, px1, py1);
-  double r = pane::correlation(pane::grey_cells(shown.data(), px1 - px0, py1 - py0, 160, 100),
-                               pane::grey_cells(words.data(), x1 - x0, y1 - y0, 160, 100));
+  pane::Area area{int(8 * cell_w), int(64 * cell_w), int(24 * cell_h), video::FrameWidth,
+                  video::FrameHeight};
+  double r = pane::box_correlation(expected->pixels, box, shown_all.data(), a.width, area);
   std::string error, out = ::testing::TempDir() + "opening_xterm.png";
   EXPECT_TRUE(video::write_png(out, shown_all.data(), a.width, a.height, error)) << error;
   std::printf("xterm %dx%d, frame %d: correlation %.3f (%s)\n", a.width, a.height, frame, r,

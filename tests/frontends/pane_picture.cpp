@@ -179,6 +179,45 @@ std::vector<double> grey_cells(const uint32_t* pixels, int width, int height, in
   return sum;
 }
 
+Box lit_box(const uint32_t* pixels, int width, int height, int margin) {
+  Box b{width, height, 0, 0};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] != 0) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x + 1);
+        b.y1 = std::max(b.y1, y + 1);
+      }
+  if (b.x0 >= b.x1) return b;
+  return {std::max(0, b.x0 - margin), std::max(0, b.y0 - margin), std::min(width, b.x1 + margin),
+          std::min(height, b.y1 + margin)};
+}
+
+namespace {
+
+// The pixels of box of a picture whose rows are stride pixels, row by row.
+std::vector<uint32_t> crop(const uint32_t* pixels, int stride, const Box& box) {
+  std::vector<uint32_t> part;
+  for (int y = box.y0; y < box.y1; ++y)
+    part.insert(part.end(), pixels + y * stride + box.x0, pixels + y * stride + box.x1);
+  return part;
+}
+
+}  // namespace
+
+double box_correlation(const uint32_t* picture, const Box& box, const uint32_t* shown,
+                       int shown_width, const Area& area) {
+  Box there{area.left + box.x0 * area.width / area.picture_width,
+            box.y0 * area.height / area.picture_height,
+            area.left + box.x1 * area.width / area.picture_width,
+            box.y1 * area.height / area.picture_height};
+  std::vector<uint32_t> words = crop(picture, area.picture_width, box);
+  std::vector<uint32_t> seen = crop(shown, shown_width, there);
+  return correlation(grey_cells(seen.data(), there.x1 - there.x0, there.y1 - there.y0, 160, 100),
+                     grey_cells(words.data(), box.x1 - box.x0, box.y1 - box.y0, 160, 100));
+}
+
 double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   std::size_t n = std::min(a.size(), b.size());
   if (n == 0) return 0;

@@ -10,6 +10,8 @@
 //                             first_row, columns_drawn, rows_drawn)
 //   std::vector<double> g = grey_cells(pixels, width, height, 160, 100)
 //   double r = correlation(a, b)
+//   Box b = lit_box(pixels, width, height, margin)
+//   double r = box_correlation(picture, b, shown, shown_width, area)
 #pragma once
 
 #include <cstdint>
@@ -69,5 +71,28 @@ std::vector<double> grey_cells(const uint32_t* pixels, int width, int height, in
 // The normalised correlation of two series of the same length (-1..1; 0
 // when either is constant).
 double correlation(const std::vector<double>& a, const std::vector<double>& b);
+
+// A rectangle of pixels, [x0, x1) x [y0, y1); empty where x0 >= x1.
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+// The smallest box holding every pixel of the picture that is not black
+// (0), grown by margin pixels each way within the picture; empty for a
+// black picture.
+Box lit_box(const uint32_t* pixels, int width, int height, int margin);
+
+// Where a picture of picture_width x picture_height pixels is shown: its
+// whole width over pixel columns [left, left + width) and its height over
+// rows [0, height) of another picture.
+struct Area {
+  int left, width, height, picture_width, picture_height;
+};
+
+// How alike box of the picture (0x00RRGGBB, picture_width a row) and the
+// same box as area places it in shown (shown_width a row) look: both
+// reduced to 160 x 100 grey cells and correlated (-1..1).
+double box_correlation(const uint32_t* picture, const Box& box, const uint32_t* shown,
+                       int shown_width, const Area& area);
 
 }  // namespace pane
