@@ -18,12 +18,13 @@
 // Each phase takes its step and is then read; an envelope moves after the
 // sample it belongs to (envelope.h).  The event handling is forced inline
 // into the sample loops (gnu::always_inline), so that the voices' locals
-// stay where they are across it: the show's stream runs 6-10 % faster.  The two phases of a
-// channel share one 64-bit word, the modulator's in the low half and the
-// carrier's in the high half, and advance with one addition: from below
-// 2^20, 1024 steps of at most (1030 << 7) * 15 (the largest frequency
-// number with vibrato, block 7, multiplier 15) reach 2026110975, so the
-// low half never carries into the high one.
+// stay where they are across it, in registers, not reloaded from memory
+// after every event.  The two phases of a channel share one 64-bit word,
+// the modulator's in the low half and the carrier's in the high half, and
+// advance with one addition: from below 2^20, 1024 steps of at most
+// (1030 << 7) * 15 (the largest frequency number with vibrato, block 7,
+// multiplier 15) reach 2026110975, so the low half never carries into the
+// high one.
 #include "devices/opl2/envelope.h"
 #include "devices/opl2/opl2.h"
 #include "devices/opl2/phase.h"
@@ -160,6 +161,36 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
   l.out1 = o.out[1];
 }
 
+// Makes the envelope move of o at sample index s (the move after sample
+// s - 1 of the block that starts at sample count t, n samples) and sets
+// tick to the sample index of its next move, or n.  The move the show makes
+// most, one unit of a decay, sustain or release below rate 48 that ends
+// nothing, is made here in a few steps: on a sample such a rate moves on
+// it always steps by one (next_tick passes over the slots of its pattern
+// without a step), and its next move is on the rate's next look, or on the
+// look after that where that one has no step (never two in a row).  Every
+// other move goes through envelope_tick and next_tick.  A decay at a rate
+// in the 40s moves every few samples, and each move stops the sample loop
+// of every voice in its run, so this is the event the loops meet most.
+[[gnu::always_inline]] inline void move_envelope(Operator& o, uint32_t& tick, uint32_t t,
+                                                 uint32_t s, uint32_t n) {
+  uint32_t h = o.rate >> 2;
+  if (o.stage != Stage::Attack && o.rate >= 4 && h < 12 && !stage_ends(o)) {
+    o.envelope = uint16_t(o.envelope + 1);  // below 511: else next_tick had found no move
+    uint32_t limit = o.stage == Stage::Decay ? sustain_attenuation(o) : 511u;
+    if (o.envelope < limit) {
+      uint32_t u = s + o.rate_mask + 1;
+      if (u < n && envelope_pattern[o.rate & 3][((t + u - 1) >> (12 - h)) & 7] == 0)
+        u += o.rate_mask + 1;
+      tick = u < n ? u : n;
+      return;
+    }
+  } else {
+    envelope_tick(o, t + s - 1);
+  }
+  tick = next_tick(o, t, s + 1, n);
+}
+
 // Handles the events of lane l at sample index s, before that sample: a
 // move of the tremolo, then the envelope's move after the sample before;
 // then finds the next event.
@@ -168,10 +199,7 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
   if (l.next != s) return;
   if (l.tremolo && ((t + s) & (TremoloPeriod - 1)) == 0)
     l.trem = tremolo_attenuation(chip.deep_tremolo, t + s);
-  if (l.tick == s) {
-    envelope_tick(*l.op, t + s - 1);
-    l.tick = next_tick(*l.op, t, s + 1, n);
-  }
+  if (l.tick == s) move_envelope(*l.op, l.tick, t, s, n);
   l.level = level_row(l.rows, l.op->envelope, l.base + l.trem);
   l.next = next_event(l, t, s, n);
 }
