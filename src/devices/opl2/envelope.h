@@ -36,6 +36,12 @@ inline bool stage_ends(const Operator& o) {
          (o.stage == Stage::Decay && o.envelope >= sustain_attenuation(o));
 }
 
+// The increment of a rate r below 48 (r >> 2 below 12) after a sample at
+// count t it looks on: 0 or 1, the slot of its pattern.
+inline uint32_t slow_rate_increment(uint8_t r, uint32_t t) {
+  return envelope_pattern[r & 3][(t >> (12 - (r >> 2))) & 7];
+}
+
 // The envelope increment of rate r (4..63) after the sample at count t, a
 // sample on which the rate looks (see rate_mask).  A rate of 4h + l
 // advances on average (4 + l) / 4 units every 2^(13 - h) samples:
@@ -51,7 +57,7 @@ inline bool stage_ends(const Operator& o) {
 // model: a rate-56 attack is 2 units every sample, not 4 every other one).
 inline uint32_t envelope_increment(uint8_t r, uint32_t t) {
   uint32_t h = r >> 2, l = r & 3;
-  if (h < 12) return envelope_pattern[l][(t >> (12 - h)) & 7];
+  if (h < 12) return slow_rate_increment(r, t);
   if (h == 12) return envelope_pattern[l][t & 7];
   if (h == 15) return 4;
   uint32_t pair = (t >> 1) & 3;

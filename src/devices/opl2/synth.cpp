@@ -180,8 +180,7 @@ void start_lane(Lane& l, Operator& o, const Channel& ch, uint32_t t, uint32_t n,
     uint32_t limit = o.stage == Stage::Decay ? sustain_attenuation(o) : 511u;
     if (o.envelope < limit) {
       uint32_t u = s + o.rate_mask + 1;
-      if (u < n && envelope_pattern[o.rate & 3][((t + u - 1) >> (12 - h)) & 7] == 0)
-        u += o.rate_mask + 1;
+      if (u < n && slow_rate_increment(o.rate, t + u - 1) == 0) u += o.rate_mask + 1;
       tick = u < n ? u : n;
       return;
     }
