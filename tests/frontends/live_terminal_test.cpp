@@ -52,8 +52,11 @@ class Pane {
     run("rm -rf " + dir_ + " && mkdir -p " + dir_);
     tmux_ =
         "tmux -L lumo-" + std::to_string(getpid()) + "-" + std::to_string(count_) + " -f /dev/null";
+    // The terminal's modes after the program are written before its
+    // status, so that a status read means "after" is whole.
     std::string script = "echo $$ > " + dir_ + "/shell; stty -g > " + dir_ + "/before; " + command +
-                         "; echo $? > " + dir_ + "/status; stty -g > " + dir_ + "/after; sleep 600";
+                         "; s=$?; stty -g > " + dir_ + "/after; echo $s > " + dir_ +
+                         "/status; sleep 600";
     std::ofstream(dir_ + "/run.sh") << script << "\n";
     run(tmux_ + " new-session -d -x 80 -y 25 'env -u DISPLAY -u WAYLAND_DISPLAY sh " + dir_ +
         "/run.sh'");
@@ -98,7 +101,8 @@ class Pane {
     return -1;
   }
 
-  // The program's exit status once the shell has written it, or "".
+  // The program's exit status once the shell has written it (and with it
+  // the terminal's modes in "after"), or "".
   std::string wait_status(double timeout) {
     auto until = Clock::now() + std::chrono::duration<double>(timeout);
     while (Clock::now() < until) {
