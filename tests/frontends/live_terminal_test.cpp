@@ -136,6 +136,8 @@ const std::string Program = std::string(LUMO_PROGRAM) + " --terminal n";
 
 // Waits until the pane shows the shell's screen again (the program has
 // ended: no alternate screen, the cursor shown); false if not in time.
+// Also after the status is written: tmux reads what the program wrote
+// last on its own time, which the shell's status file does not wait for.
 bool wait_for_shell_screen(Pane& pane, double timeout) {
   auto until = Clock::now() + std::chrono::duration<double>(timeout);
   while (Clock::now() < until) {
@@ -219,7 +221,7 @@ TEST(LiveTerminal, SignalsMidShowPutTheTerminalBack) {
     EXPECT_TRUE(wait_for_show_screen(pane, Patience));  // the show's screen
     kill(pid, sig);
     EXPECT_EQ(pane.wait_status(Patience), std::to_string(128 + sig)) << "signal " << sig;
-    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1") << "signal " << sig;
+    EXPECT_TRUE(wait_for_shell_screen(pane, Patience)) << "signal " << sig;
     EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes after signal " << sig;
   }
 }
@@ -255,7 +257,7 @@ TEST(LiveTerminal, EverySignalThatEndsTheProgramPutsTheTerminalBack) {
     // The shell says 128 + n both for a program that ended by the signal
     // and for one that exited with that status.
     EXPECT_EQ(pane.wait_status(Patience), std::to_string(128 + sig));
-    EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
+    EXPECT_TRUE(wait_for_shell_screen(pane, Patience));
     EXPECT_EQ(pane.file("after"), pane.file("before")) << "terminal modes";
   }
 }
@@ -291,7 +293,7 @@ TEST(LiveTerminal, CursorKeysGoOnEscEnds) {
   EXPECT_EQ(pane.wait_status(1.5), "") << "a cursor or function key ended the show";
   pane.keys("Escape");
   EXPECT_EQ(pane.wait_status(Patience), "0");
-  EXPECT_EQ(pane.display("#{alternate_on} #{cursor_flag}"), "0 1");
+  EXPECT_TRUE(wait_for_shell_screen(pane, Patience));
   EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
 
