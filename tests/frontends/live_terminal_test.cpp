@@ -20,6 +20,7 @@
 #include "devices/video/gentle.h"
 #include "devices/video/render.h"
 #include "pane_picture.h"
+#include "player/player.h"
 #include "program/files/image_io.h"
 #include "reference_show.h"
 
@@ -586,13 +587,19 @@ TEST(LiveTerminal, PlayerKeysPauseSeekAndShowTheStatusLine) {
   Pane pane(Program);
   ASSERT_GT(pane.program_pid(10), 0);
   // A Space before the show's timer runs goes to the start-up, which
-  // ignores it: again until the status line answers.
+  // ignores it: again until the status line answers, and then, once a
+  // status line of a change while playing would be gone, with the pause
+  // sign (on a loaded machine a Space can be taken after the next was
+  // sent, which plays on: the next after that pauses again).
+  const std::string PausedLine = "\u2551 0:0";  // the pause sign, the time
   std::string shown;
-  for (int i = 0; i < 20 && shown.find("Opening") == std::string::npos; ++i) {
+  for (int i = 0; i < 20 && shown.find(PausedLine) == std::string::npos; ++i) {
     pane.keys("Space");
-    shown = wait_for_text(pane, "Opening", 1);
+    if (wait_for_text(pane, "Opening", 1.5).find("Opening") == std::string::npos) continue;
+    std::this_thread::sleep_for(std::chrono::duration<double>(player::StatusSeconds + 1));
+    shown = pane.capture();
   }
-  EXPECT_NE(shown.find("\u2551 0:0"), std::string::npos) << "the pause sign, the time:\n" << shown;
+  EXPECT_NE(shown.find(PausedLine), std::string::npos) << shown;
   pane.keys("PageDown");
   shown = wait_for_text(pane, "0:31 / 2:05  Tunnel", 10);  // frame 575: 31.58 s
   EXPECT_NE(shown.find("0:31 / 2:05  Tunnel"), std::string::npos) << shown;

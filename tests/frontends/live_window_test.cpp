@@ -159,25 +159,33 @@ Mean mean(int x0, int y0, int x1, int y1, Pixel pixel) {
   return m;
 }
 
+// The mean colours of the cell at row r, column c of 80 x 25: in the
+// picture (9 x 16 pixels), and on the screen that the window fills (18 x
+// 43.2 pixels).
+Mean picture_cell(const video::Frame& picture, int r, int c) {
+  return mean(c * 9, r * 16, c * 9 + 9, r * 16 + 16,
+              [&](int px, int py) { return picture.pixels[py * video::FrameWidth + px]; });
+}
+Mean screen_cell(XImage* image, int r, int c) {
+  return mean(c * ScreenWidth / 80, r * ScreenHeight / 25, (c + 1) * ScreenWidth / 80,
+              (r + 1) * ScreenHeight / 25,
+              [&](int px, int py) { return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF; });
+}
+// The largest difference of two mean colours' channels.
+double difference(const Mean& a, const Mean& b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
 // How many of the 80 x 25 cells of the screen's picture (the window filling
-// it) differ from those of expected by their mean colour: cell by cell (9 x
-// 16 pixels in the picture, 18 x 43.2 on the screen) the mean colours agree
-// where smoothing at the cell edges moves them a little; a different
-// picture moves them a lot.  worst: the largest difference.
+// it) differ from those of expected by their mean colour: cell by cell the
+// mean colours agree where smoothing at the cell edges moves them a little;
+// a different picture moves them a lot.  worst: the largest difference.
 int cells_off(const video::Frame& expected, XImage* image, double& worst) {
   int off = 0;
   worst = 0;
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) {
-      Mean want = mean(c * 9, r * 16, c * 9 + 9, r * 16 + 16, [&](int px, int py) {
-        return expected.pixels[py * video::FrameWidth + px];
-      });
-      Mean got = mean(c * ScreenWidth / 80, r * ScreenHeight / 25, (c + 1) * ScreenWidth / 80,
-                      (r + 1) * ScreenHeight / 25, [&](int px, int py) {
-                        return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
-                      });
-      double d =
-          std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
+      double d = difference(picture_cell(expected, r, c), screen_cell(image, r, c));
       worst = std::max(worst, d);
       if (d > 12) ++off;
     }
@@ -833,27 +841,57 @@ TEST(LiveWindow, PlayerKeysPauseAndSeekToASceneInTheWindow) {
   player::status_row(status, 80, cells);
   video::draw_text_row(cells, 24, *expected);
 
-  // Space pauses once the show's timer runs (before, the start-up takes it
-  // and ignores it): again until the status line's blue shows on the
-  // bottom row (the opening's first seconds are black there).  Then PgDn.
-  auto status_shown = [&] {
+  // The same picture with the play sign: its column is where the two
+  // status lines differ (the double line of the pause sign lights more of
+  // its cell than the triangle, so the two cells' mean colours differ).
+  auto playing = std::make_unique<video::Frame>(*expected);
+  player::StatusLine moving = status;
+  moving.paused = false;
+  uint8_t moving_cells[2 * 80];
+  player::status_row(moving, 80, moving_cells);
+  video::draw_text_row(moving_cells, 24, *playing);
+  int sign = 0;
+  while (sign < 80 && cells[2 * sign] == moving_cells[2 * sign]) ++sign;
+  ASSERT_LT(sign, 80) << "the status lines paused and playing are the same";
+  auto screen = [&](auto look) {
     XImage* image =
         XGetImage(x, DefaultRootWindow(x), 0, 0, ScreenWidth, ScreenHeight, AllPlanes, ZPixmap);
     if (!image) return false;
+    bool seen = look(image);
+    XDestroyImage(image);
+    return seen;
+  };
+  // The status line's blue on the bottom row (the opening's first seconds
+  // are black there), and its sign the pause sign.
+  auto status_shown = [&](XImage* image) {
     Mean m = mean(0, ScreenHeight * 24 / 25, ScreenWidth, ScreenHeight,
                   [&](int px, int py) { return uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF; });
-    XDestroyImage(image);
     return m.b > 100 && m.r < 80;
   };
+  auto pause_sign_shown = [&](XImage* image) {
+    Mean got = screen_cell(image, 24, sign);
+    return status_shown(image) && difference(got, picture_cell(*expected, 24, sign)) <
+                                      difference(got, picture_cell(*playing, 24, sign));
+  };
+
+  // Space pauses once the show's timer runs (before, the start-up takes it
+  // and ignores it): again until the status line shows, and then, once a
+  // status line of a change while playing would be gone, with the pause
+  // sign (on a loaded machine a Space can be taken after the next was
+  // sent, which plays on: the next after that pauses again).  Then PgDn.
   bool paused = false;
   while (!paused && Clock::now() < until) {
     Window w = first_window(x);
     if (w) type_key(x, w, XK_space);
     auto wait = Clock::now() + std::chrono::milliseconds(1500);
-    while (!(paused = status_shown()) && Clock::now() < wait)
+    bool shown = false;
+    while (!(shown = screen(status_shown)) && Clock::now() < wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!shown) continue;
+    std::this_thread::sleep_for(std::chrono::duration<double>(player::StatusSeconds + 1));
+    paused = screen(pause_sign_shown);
   }
-  ASSERT_TRUE(paused) << "the status line never came";
+  ASSERT_TRUE(paused) << "the status line never came with the pause sign";
   type_key(x, first_window(x), XK_Next);
   int off = -1;
   double worst = 0;
