@@ -440,15 +440,23 @@ TEST(LiveTerminal, TheNoSoundLineOnlyForAShowThatPlays) {
 
 // The sound menu waits for its key as long as it takes, so its page stays
 // still: the screen before and after a suspension, or a resize, can be
-// compared line for line.
+// compared line for line, once the menu's last line is on it (its lines
+// are printed one by one).
 const char* const MenuLine = "Simulari Lumotuuri Demo";
+const char* const MenuLastLine = "1] ADLiB / BLASSU (default)";
+
+// The pane's text once it shows the whole menu (or the last capture).
+std::string wait_for_menu(Pane& pane, double timeout) {
+  return pane_text(wait_for_text(pane, MenuLastLine, timeout));
+}
 
 TEST(LiveTerminal, SuspendAndResumeRedrawTheScreen) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string before = pane_text(wait_for_text(pane, MenuLine, Patience));
-  ASSERT_NE(before.find(MenuLine), std::string::npos);
+  std::string before = wait_for_menu(pane, Patience);
+  ASSERT_NE(before.find(MenuLine), std::string::npos) << before;
+  ASSERT_NE(before.find(MenuLastLine), std::string::npos) << before;
   pane.keys("C-z");
   std::string stopped = wait_for_text(pane, "Stopped", Patience);
   EXPECT_NE(stopped.find("Stopped"), std::string::npos) << stopped;
@@ -468,8 +476,9 @@ TEST(LiveTerminal, ResizeRedrawsWithoutGarbage) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   Pane pane(80, 25);
   pane.keys(std::string("'clear; ") + LUMO_PROGRAM + " --terminal' Enter");
-  std::string small = pane_text(wait_for_text(pane, MenuLine, Patience));
-  ASSERT_NE(small.find(MenuLine), std::string::npos);
+  std::string small = wait_for_menu(pane, Patience);
+  ASSERT_NE(small.find(MenuLine), std::string::npos) << small;
+  ASSERT_NE(small.find(MenuLastLine), std::string::npos) << small;
   // Larger: the same page, centred, with blank all around.
   pane.resize(100, 31);
   std::string expected;
