@@ -791,20 +791,23 @@ void expect_window_fits(int PanelHeight) {
     same += (uint32_t(icon[2 + i]) & 0xFFFFFF) == desktop[i];
   EXPECT_EQ(same, int(desktop.size())) << "the window's icon is the desktop's";
 
-  // The picture on the screen: the menu's text inside the window's rect,
-  // and nothing of the panel there.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  XImage* image =
-      XGetImage(x, root, g.x, g.y, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
+  // The picture on the screen: the menu's text inside the window's rect
+  // (once the program has drawn it), and nothing of the panel there.
   int lit = 0, panel_coloured = 0;
-  for (int py = 0; py < g.height; py += 2)
-    for (int px = 0; px < g.width; px += 2) {
-      unsigned long p = XGetPixel(image, px, py) & 0xFFFFFF;
-      lit += p != 0;
-      panel_coloured += p == PanelColour;
-    }
-  XDestroyImage(image);
+  wait_until(Patience, [&] {
+    XImage* image =
+        XGetImage(x, root, g.x, g.y, unsigned(g.width), unsigned(g.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    lit = panel_coloured = 0;
+    for (int py = 0; py < g.height; py += 2)
+      for (int px = 0; px < g.width; px += 2) {
+        unsigned long p = XGetPixel(image, px, py) & 0xFFFFFF;
+        lit += p != 0;
+        panel_coloured += p == PanelColour;
+      }
+    XDestroyImage(image);
+    return lit > 100;
+  });
   EXPECT_GT(lit, 100) << "the menu's text";
   EXPECT_EQ(panel_coloured, 0);
 
