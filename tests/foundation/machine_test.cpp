@@ -1,6 +1,7 @@
 // The emulated PC: console, video modes, keyboard, timer, interrupts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "machines/linux/machine.h"
@@ -77,10 +78,30 @@ TEST_F(Machine, KeysComeOutAsDosGivesThem) {
   EXPECT_EQ(dos_read_key(), 0);
   EXPECT_EQ(dos_read_key(), 0x3B);
   EXPECT_EQ(dos_key_waiting(), 0);
-  machine::request_break(15);
+}
+
+// After a break every key test finds a key and every read is Esc.  Power-on
+// ends a plain break (the last run's Esc, --until, a seek's) and keeps a
+// signal's: the process is ending, and a run started after the signal
+// ends at once.  (The signal's part runs in a child, as it stays for the
+// process.)
+TEST_F(Machine, ABreakIsEscAndOnlyASignalsOutlivesPowerOn) {
+  machine::request_break(0);
   EXPECT_EQ(dos_key_waiting(), 1);
   EXPECT_EQ(dos_read_key(), 27);
-  EXPECT_EQ(machine::break_reason(), 15);
+  EXPECT_EQ(machine::break_reason(), 0);
+  machine::power_on();
+  EXPECT_FALSE(machine::break_requested());
+  EXPECT_EQ(dos_key_waiting(), 0);
+  EXPECT_EXIT(
+      {
+        machine::request_break(15);
+        machine::power_on();
+        bool kept = machine::break_requested() && machine::break_reason() == 15 &&
+                    dos_key_waiting() == 1 && dos_read_key() == 27;
+        std::exit(kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Machine, TimerDivisorZeroMeansSixtyFiveThousand) {

@@ -93,7 +93,10 @@ void power_on() {
     pc::reset();
   }
   interrupts_seen_at_key_test = 0;
-  break_flag = 0;
+  // Only a plain break is cleared, and by exchange: a signal that comes
+  // meanwhile replaces it and is kept.
+  int plain = -1;
+  break_flag.compare_exchange_strong(plain, 0);
   virtual_clock = false;
 }
 

@@ -27,8 +27,10 @@ namespace machine {
 
 // Power-on: the program loaded afresh (its variables as at load, see
 // program_image.h), the emulated PC's reset (pc::reset), real time without
-// a clock running, no break requested.  Call before the program runs, with
-// no clock thread running.
+// a clock running, and a plain break (the last run's Esc, --until, seek)
+// gone.  A signal's break stays: the process is ending, and a run started
+// after it (a seek's, or the first once the outputs are open) ends at
+// once.  Call before the program runs, with no clock thread running.
 void power_on();
 
 // Virtual time on or off (off at power-on).
