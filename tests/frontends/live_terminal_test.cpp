@@ -516,28 +516,42 @@ TEST(LiveTerminal, TheOpeningsWordsReadAtEightyByTwentyFive) {
   auto expected = std::make_unique<video::Frame>();
   video::render_screen(reference::show_frames()[std::size_t(frame)], true, *expected);
 
-  auto start = Clock::now();
-  Pane pane("COLORTERM=truecolor " + Program);
-  std::this_thread::sleep_until(start +
-                                std::chrono::duration<double>(reference::frame_seconds(frame)));
-  std::string captured = reference::command_output(pane.tmux() + " capture-pane -e -p -N");
-  std::vector<pane::PaneCell> cells = pane::read_capture(captured, 80, 25);
-  pane::PanePicture drawn = font.draw(cells, 80, 0, 0, 80, 25);
-  std::string error, out = ::testing::TempDir() + "opening_pane.png";
-  EXPECT_TRUE(video::write_png(out, drawn.pixels.data(), drawn.width, drawn.height, error))
-      << error;
-
   // The words' box in the picture, with a margin, and the same box of the
   // pane's picture.
   constexpr int Margin = 16;
   pane::Box box = pane::lit_box(expected->pixels, video::FrameWidth, video::FrameHeight, Margin);
   ASSERT_LT(box.x0, box.x1) << "frame " << frame << " is black";
   constexpr int AreaLeft = 7, AreaColumns = 66;
-  pane::Area area{AreaLeft * font.cell_width(), AreaColumns * font.cell_width(), drawn.height,
-                  video::FrameWidth, video::FrameHeight};
-  double r = pane::box_correlation(expected->pixels, box, drawn.pixels.data(), drawn.width, area);
+  constexpr double Likeness = 0.80;  // the correlation asked for
+
+  // The pane is looked at from the still banner's first frame's time (the
+  // program cannot show it before) until its picture agrees, or until
+  // Patience after the banner's end (later where the machine is slow to
+  // start the program); the best look counts.
+  auto start = Clock::now();
+  Pane pane("COLORTERM=truecolor " + Program);
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(first)));
+  auto until =
+      start + std::chrono::duration<double>(reference::frame_seconds(first + length) + Patience);
+  double r = -1;
+  pane::PanePicture drawn;
+  while (r < Likeness && Clock::now() < until) {
+    std::string captured = reference::command_output(pane.tmux() + " capture-pane -e -p -N");
+    pane::PanePicture look = font.draw(pane::read_capture(captured, 80, 25), 80, 0, 0, 80, 25);
+    pane::Area area{AreaLeft * font.cell_width(), AreaColumns * font.cell_width(), look.height,
+                    video::FrameWidth, video::FrameHeight};
+    double c = pane::box_correlation(expected->pixels, box, look.pixels.data(), look.width, area);
+    if (c > r) {
+      r = c;
+      drawn = std::move(look);
+    }
+  }
+  std::string error, out = ::testing::TempDir() + "opening_pane.png";
+  EXPECT_TRUE(video::write_png(out, drawn.pixels.data(), drawn.width, drawn.height, error))
+      << error;
   std::printf("frame %d: correlation %.3f (the pane drawn: %s)\n", frame, r, out.c_str());
-  EXPECT_GE(r, 0.80) << "frame " << frame;
+  EXPECT_GE(r, Likeness) << "frame " << frame;
 }
 
 }  // namespace

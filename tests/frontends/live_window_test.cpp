@@ -954,38 +954,58 @@ TEST(LiveXterm, TheOpeningAsPixelsWhereTheTerminalShowsSixels) {
            "--terminal", "n", static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::this_thread::sleep_until(start +
-                                std::chrono::duration<double>(reference::frame_seconds(frame)));
-  Display* x = XOpenDisplay(display.c_str());
-  ASSERT_NE(x, nullptr);
-  Window w = first_window(x);
-  ASSERT_NE(w, 0u) << "no xterm";
-  XWindowAttributes a{};
-  XGetWindowAttributes(x, w, &a);
-  XImage* image = XGetImage(x, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  std::vector<uint32_t> shown_all(std::size_t(a.width) * std::size_t(a.height));
-  for (int py = 0; py < a.height; ++py)
-    for (int px = 0; px < a.width; ++px)
-      shown_all[std::size_t(py * a.width + px)] = uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
-  XDestroyImage(image);
-  XCloseDisplay(x);
-
-  // The words' box in the picture, with a margin, and the same box of the
-  // picture's 4:3 area of cells (64 x 24 from column 8: a row short of the
-  // bottom, where a picture would scroll the terminal).
+  // The words' box in the picture, with a margin.
   constexpr int Margin = 16;
   pane::Box box = pane::lit_box(expected->pixels, video::FrameWidth, video::FrameHeight, Margin);
   ASSERT_LT(box.x0, box.x1);
-  double cell_w = a.width / 80.0, cell_h = a.height / 25.0;
-  pane::Area area{int(8 * cell_w), int(64 * cell_w), int(24 * cell_h), video::FrameWidth,
-                  video::FrameHeight};
-  double r = pane::box_correlation(expected->pixels, box, shown_all.data(), a.width, area);
+  constexpr double Likeness = 0.95;  // the correlation asked for
+
+  // The terminal is looked at from the still banner's first frame's time
+  // (the program cannot show it before) until its picture agrees, or
+  // until Patience after the banner's end (later where the machine is slow
+  // to start the terminal and the program); the best look counts.  Each
+  // look: the same box of the picture's 4:3 area of cells (64 x 24 from
+  // column 8: a row short of the bottom, where a picture would scroll the
+  // terminal).
+  std::this_thread::sleep_until(start +
+                                std::chrono::duration<double>(reference::frame_seconds(first)));
+  auto until = start + std::chrono::duration<double>(reference::frame_seconds(first + length) +
+                                                     reference::Patience);
+  Display* x = open_display(display);
+  ASSERT_NE(x, nullptr);
+  double r = -1;
+  std::vector<uint32_t> shown_all;
+  XWindowAttributes a{};
+  while (r < Likeness && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Window w = first_window(x);
+    XWindowAttributes wa{};
+    if (!w || !XGetWindowAttributes(x, w, &wa)) continue;
+    XImage* image =
+        XGetImage(x, w, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
+    if (!image) continue;
+    std::vector<uint32_t> shown(std::size_t(wa.width) * std::size_t(wa.height));
+    for (int py = 0; py < wa.height; ++py)
+      for (int px = 0; px < wa.width; ++px)
+        shown[std::size_t(py * wa.width + px)] = uint32_t(XGetPixel(image, px, py)) & 0xFFFFFF;
+    XDestroyImage(image);
+    double cell_w = wa.width / 80.0, cell_h = wa.height / 25.0;
+    pane::Area area{int(8 * cell_w), int(64 * cell_w), int(24 * cell_h), video::FrameWidth,
+                    video::FrameHeight};
+    double look = pane::box_correlation(expected->pixels, box, shown.data(), wa.width, area);
+    if (look > r) {
+      r = look;
+      a = wa;
+      shown_all = std::move(shown);
+    }
+  }
+  XCloseDisplay(x);
+  ASSERT_FALSE(shown_all.empty()) << "no xterm";
   std::string error, out = ::testing::TempDir() + "opening_xterm.png";
   EXPECT_TRUE(video::write_png(out, shown_all.data(), a.width, a.height, error)) << error;
   std::printf("xterm %dx%d, frame %d: correlation %.3f (%s)\n", a.width, a.height, frame, r,
               out.c_str());
-  EXPECT_GE(r, 0.95) << "frame " << frame;
+  EXPECT_GE(r, Likeness) << "frame " << frame;
 }
 
 }  // namespace
