@@ -39,13 +39,14 @@ trap cleanup EXIT
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+# (Generous limits: Xvfb and DOSBox start slowly on a busy machine.)
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
 
 SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole > "$work/dosbox.log" 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --class dosbox | head -1) || fail "no DOSBox window"
+window=$(timeout 60 xdotool search --sync --class dosbox | head -1) || fail "no DOSBox window"
 xdotool windowfocus --sync "$window"
 sleep 1
 xdotool key 1
