@@ -31,22 +31,8 @@ rm -rf "$work"
 source "$(dirname "$0")/../../scripts/dosbox-drive.sh"
 dosbox_drive "$work" "$com" 20000 opl2 off "LUMO.COM $switches" "echo back> PROMPT.TXT"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-# Xvfb picks a free display and says which on the descriptor given.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-# (Generous limits: Xvfb and DOSBox start slowly on a busy machine.)
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-
-SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole > "$work/dosbox.log" 2>&1 &
-pids+=($!)
-window=$(timeout 60 xdotool search --sync --class dosbox | head -1) || fail "no DOSBox window"
+source "$(dirname "$0")/under_xvfb.sh"
+dosbox_under_xvfb "$work" 800x600
 xdotool windowfocus --sync "$window"
 sleep 1
 xdotool key 1

@@ -28,21 +28,8 @@ DOSBOX_MACHINE=$machine dosbox_drive "$work" "$com" max none off \
   "LUMO.COM /H$(IFS=,; echo "${frames[*]}") n"
 mkdir -p "$work/capture"
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-# (Generous limits: Xvfb and DOSBox start slowly on a busy machine.)
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display")
-
-SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole > "$work/dosbox.log" 2>&1 &
-pids+=($!)
-window=$(timeout 60 xdotool search --sync --class dosbox | head -1) || fail "no DOSBox window"
+source "$(dirname "$0")/under_xvfb.sh"
+dosbox_under_xvfb "$work" 1024x768
 
 # Waits up to $2 seconds for file $1.
 wait_for() {
